@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs from Debian's packages everything VELMARO needs to build, run,
+# test and benchmark. Safe to run again: apt skips what is already there.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
+  qt6-image-formats-plugins qt6-svg-dev libqt6svg6 libqt6network6
+  libgl-dev
+  libpoppler-qt6-dev
+  libtiff-dev libjpeg-dev libpng-dev zlib1g-dev
+  libsane-dev sane-utils libsane1
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth
+  qpdf poppler-utils libtiff-tools ghostscript mupdf-tools
+  imagemagick
+  fonts-dejavu-core
+)
+
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO=sudo
+else
+  SUDO=
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all packages present"
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
