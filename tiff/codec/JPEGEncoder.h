@@ -1,0 +1,27 @@
+#pragma once
+// The one JPEG encoder (libjpeg) behind JPEG files, PDF DCTDecode images and
+// TIFF JPEG strips. It writes one complete JPEG file of the whole bitmap.
+// A 1-bit bitmap is expanded to 24 bits first and an alpha channel is merged
+// onto white. Errors from libjpeg throw EVelmaroError; a short write of the
+// stream also throws.
+#include "TIOParams.h"
+
+class TIEBitmap;
+class TStream;
+
+struct TJPEGEncodeParams {
+    int Quality = 80; // 0..100; libjpeg raises 0 to 1
+    TIOJPEGColorSpace ColorSpace = ioJPEG_YCbCr;
+    TIOJPEGDCTMethod DCTMethod = ioJPEG_ISLOW;
+    TIOJPEGChromaSubsampling CromaSubsampling = ioJPEG_HIGH;
+    bool OptimalHuffman = false;
+    int Smooth = 0;
+    bool Progressive = false;
+    int DpiX = 300; // 0 means 300
+    int DpiY = 300;
+
+    // The JPEG_* members and resolution of a parameter record.
+    static TJPEGEncodeParams FromIOParams(const TIOParams& p);
+};
+
+void EncodeJPEG(const TIEBitmap& bitmap, const TJPEGEncodeParams& params, TStream& stream);
