@@ -1,0 +1,966 @@
+#include "TPageView.h"
+
+#include "TPageViewTool.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kZoomEpsilon = 1e-9;
+// Extra screen pixels around a grip in which a press still takes it.
+constexpr double kGripSlack = 3.0;
+// A page of A4 proportions (150 dpi) for an empty page of unknown size.
+constexpr int kEmptyPageWidth = 1240;
+constexpr int kEmptyPageHeight = 1754;
+const QColor kGripFill(0, 255, 0);
+const QColor kGripOutline(0, 0, 0);
+const QColor kLayerOutline(192, 192, 192);
+const QColor kEmptyPageOutline(200, 200, 200);
+
+bool IsNativeDisplayFormat(QImage::Format f)
+{
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied;
+}
+
+// 1-bit pages are drawn from an 8-bit grey copy: a quarter of the memory of a
+// 32-bit copy, and still a format the raster engine scales directly.
+QImage MonoToGray(const QImage& mono)
+{
+    QImage gray(mono.size(), QImage::Format_Grayscale8);
+    const QList<QRgb> table = mono.colorTable();
+    uchar level[2] = {0, 255};
+    for (int i = 0; i < 2 && i < table.size(); ++i)
+        level[i] = uchar(qGray(table[i]));
+    const bool lsb = mono.format() == QImage::Format_MonoLSB;
+    const int w = mono.width();
+    for (int y = 0; y < mono.height(); ++y) {
+        const uchar* src = mono.constScanLine(y);
+        uchar* dst = gray.scanLine(y);
+        int x = 0;
+        for (; x + 8 <= w; x += 8) {
+            const uchar b = src[x >> 3];
+            for (int k = 0; k < 8; ++k)
+                dst[x + k] = level[lsb ? (b >> k) & 1 : (b >> (7 - k)) & 1];
+        }
+        for (; x < w; ++x) {
+            const uchar b = src[x >> 3];
+            dst[x] = level[lsb ? (b >> (x & 7)) & 1 : (b >> (7 - (x & 7))) & 1];
+        }
+    }
+    return gray;
+}
+
+// Grip k of a rectangle: 0 top-left, then clockwise (1 top, 2 top-right,
+// 3 right, 4 bottom-right, 5 bottom, 6 bottom-left, 7 left).
+QPointF GripPoint(const QRectF& r, int k)
+{
+    const double xs[3] = {r.left(), r.center().x(), r.right()};
+    const double ys[3] = {r.top(), r.center().y(), r.bottom()};
+    static const int col[8] = {0, 1, 2, 2, 2, 1, 0, 0};
+    static const int row[8] = {0, 0, 0, 1, 2, 2, 2, 1};
+    return {xs[col[k]], ys[row[k]]};
+}
+
+Qt::CursorShape GripCursor(int k)
+{
+    switch (k) {
+    case 0: case 4: return Qt::SizeFDiagCursor;
+    case 2: case 6: return Qt::SizeBDiagCursor;
+    case 1: case 5: return Qt::SizeVerCursor;
+    default: return Qt::SizeHorCursor;
+    }
+}
+
+} // namespace
+
+TPageView::TPageView(QWidget* parent)
+    : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::WheelFocus);
+    viewport()->setMouseTracking(true);
+    // Painted entirely by paintEvent; no system background fill first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    FRefineTimer.setSingleShot(true);
+    FRefineTimer.setInterval(RefineDelayMs);
+    connect(&FRefineTimer, &QTimer::timeout, this, &TPageView::RefineNow);
+}
+
+TPageView::~TPageView() = default;
+
+// ---- The page ----------------------------------------------------------------
+
+void TPageView::SetImage(const QImage& image)
+{
+    if (image.isNull()) {
+        Clear();
+        return;
+    }
+    SetPageImage(image, false);
+}
+
+void TPageView::ShowEmptyPage(QSize size)
+{
+    if (!size.isValid() || size.isEmpty())
+        size = QSize(kEmptyPageWidth, kEmptyPageHeight);
+    QImage page(size, QImage::Format_Mono);
+    page.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    page.fill(1);
+    SetPageImage(page, true);
+}
+
+void TPageView::Clear()
+{
+    FImage = QImage();
+    FDisplay = QImage();
+    FEmptyPage = false;
+    FLayers.clear();
+    FCurrentLayer = -1;
+    FUndo.clear();
+    FDrag = TDrag::None;
+    InvalidateRefined();
+    UpdateScrollBars();
+    viewport()->update();
+    emit ImageChanged();
+}
+
+void TPageView::SetPageImage(const QImage& image, bool emptyPage)
+{
+    FImage = image;
+    FEmptyPage = emptyPage;
+    BuildDisplayImage();
+    FLayers.assign(1, TPageLayer{});
+    TPageLayer& page = FLayers[0];
+    page.Width = FImage.width();
+    page.Height = FImage.height();
+    page.Selectable = false;
+    page.ShowBox = false;
+    page.Visible = FMode != TPageViewMode::Save;
+    FCurrentLayer = 0;
+    FUndo.clear();
+    FDrag = TDrag::None;
+    InvalidateRefined();
+    GetCurrentZoom();
+    SetScrollPos(QPoint(0, 0));
+    viewport()->update();
+    emit ImageChanged();
+}
+
+void TPageView::BuildDisplayImage()
+{
+    FDisplay = QImage();
+    if (FImage.isNull() || IsNativeDisplayFormat(FImage.format()))
+        return;
+    switch (FImage.format()) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        FDisplay = MonoToGray(FImage);
+        break;
+    case QImage::Format_Grayscale8:
+        FDisplay = FImage;
+        break;
+    default:
+        FDisplay = FImage.convertToFormat(FImage.hasAlphaChannel()
+                                              ? QImage::Format_ARGB32_Premultiplied
+                                              : QImage::Format_RGB32);
+        break;
+    }
+}
+
+const QImage& TPageView::DisplayImage() const
+{
+    return FDisplay.isNull() ? FImage : FDisplay;
+}
+
+void TPageView::ReplaceImage(const QImage& image)
+{
+    if (image.isNull() || FLayers.empty()) {
+        SetImage(image);
+        return;
+    }
+    const bool resized = image.size() != FImage.size();
+    FImage = image;
+    FEmptyPage = false;
+    BuildDisplayImage();
+    FLayers[0].Width = FImage.width();
+    FLayers[0].Height = FImage.height();
+    InvalidateRefined();
+    if (resized)
+        GetCurrentZoom();
+    viewport()->update();
+    emit ImageChanged();
+}
+
+QImage& TPageView::BeginImageEdit()
+{
+    if (!FImage.isNull() && !IsNativeDisplayFormat(FImage.format())) {
+        FImage = FImage.convertToFormat(FImage.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                 : QImage::Format_RGB32);
+        FDisplay = QImage();
+    }
+    FEmptyPage = false;
+    return FImage;
+}
+
+void TPageView::EndImageEdit(const QRect& changedPageRect)
+{
+    if (FImage.isNull())
+        return;
+    if (!FDisplay.isNull())
+        BuildDisplayImage();
+    InvalidateRefined();
+    if (changedPageRect.isValid())
+        viewport()->update(BmpToScr(QRectF(changedPageRect)).toAlignedRect().adjusted(-1, -1, 1, 1));
+    else
+        viewport()->update();
+    emit ImageChanged();
+}
+
+// ---- Undo --------------------------------------------------------------------
+
+void TPageView::SaveUndo()
+{
+    if (FImage.isNull() || FUndoLimit <= 0)
+        return;
+    // Implicitly shared: the copy is made only when the image is next changed.
+    FUndo.push_back(FImage);
+    while (int(FUndo.size()) > FUndoLimit)
+        FUndo.erase(FUndo.begin());
+}
+
+bool TPageView::Undo()
+{
+    if (FUndo.empty())
+        return false;
+    QImage previous = std::move(FUndo.back());
+    FUndo.pop_back();
+    const bool resized = previous.size() != FImage.size();
+    FImage = std::move(previous);
+    BuildDisplayImage();
+    if (!FLayers.empty()) {
+        FLayers[0].Width = FImage.width();
+        FLayers[0].Height = FImage.height();
+    }
+    InvalidateRefined();
+    if (resized)
+        GetCurrentZoom();
+    viewport()->update();
+    emit ImageChanged();
+    return true;
+}
+
+void TPageView::SetUndoLimit(int steps)
+{
+    FUndoLimit = std::max(0, steps);
+    while (int(FUndo.size()) > FUndoLimit)
+        FUndo.erase(FUndo.begin());
+}
+
+// ---- Layers ------------------------------------------------------------------
+
+int TPageView::AddLayer(const QRectF& pageRect)
+{
+    if (FLayers.empty())
+        return -1;
+    TPageLayer layer;
+    layer.PosX = pageRect.x();
+    layer.PosY = pageRect.y();
+    layer.Width = pageRect.width();
+    layer.Height = pageRect.height();
+    if (FMode == TPageViewMode::Save)
+        layer.ShowBox = false;
+    FLayers.push_back(layer);
+    const int index = LayersCount() - 1;
+    if (FMode != TPageViewMode::Brush)
+        FCurrentLayer = index;
+    viewport()->update();
+    return index;
+}
+
+void TPageView::RemoveLayers()
+{
+    if (FLayers.size() > 1)
+        FLayers.resize(1);
+    if (FCurrentLayer > 0)
+        FCurrentLayer = 0;
+    if (FDrag == TDrag::MoveLayer || FDrag == TDrag::ResizeLayer)
+        FDrag = TDrag::None;
+    viewport()->update();
+}
+
+void TPageView::SetLayerRect(int index, const QRectF& pageRect)
+{
+    if (index <= 0)
+        return; // the page layer always covers the page
+    TPageLayer& l = Layer(index);
+    l.PosX = pageRect.x();
+    l.PosY = pageRect.y();
+    l.Width = pageRect.width();
+    l.Height = pageRect.height();
+    viewport()->update();
+}
+
+QRectF TPageView::LayerRect(int index) const
+{
+    const TPageLayer& l = Layer(index);
+    return {l.PosX, l.PosY, l.Width, l.Height};
+}
+
+void TPageView::SetCurrentLayer(int index)
+{
+    if (index < 0 || index >= LayersCount())
+        return;
+    FCurrentLayer = index;
+    viewport()->update();
+}
+
+void TPageView::SetDrawLayerHandler(TDrawLayerHandler handler)
+{
+    FDrawLayer = std::move(handler);
+    viewport()->update();
+}
+
+void TPageView::SetLayerMoveSizeHandler(TLayerMoveSizeHandler handler)
+{
+    FLayerMoveSize = std::move(handler);
+}
+
+// ---- Modes -------------------------------------------------------------------
+
+void TPageView::SetMode(TPageViewMode mode)
+{
+    FMode = mode;
+    FDrag = TDrag::None;
+    if (!FLayers.empty()) {
+        switch (mode) {
+        case TPageViewMode::Edit:
+            FLayers[0].Visible = true;
+            FCurrentLayer = LayersCount() > 1 ? 1 : 0;
+            break;
+        case TPageViewMode::Brush:
+            FLayers[0].Visible = true;
+            FCurrentLayer = 0;
+            break;
+        case TPageViewMode::Save:
+            FLayers[0].Visible = false;
+            if (LayersCount() > 1) {
+                FCurrentLayer = 1;
+                FLayers[1].ShowBox = false;
+            }
+            break;
+        }
+    }
+    viewport()->unsetCursor();
+    viewport()->update();
+}
+
+void TPageView::SetBrushTool(TPageViewTool* tool)
+{
+    if (FDrag == TDrag::Tool)
+        FDrag = TDrag::None;
+    FTool = tool;
+    viewport()->update();
+}
+
+// ---- Zoom --------------------------------------------------------------------
+
+double TPageView::NextZoomUp(double value)
+{
+    const int v = int(value); // the integer part, toward zero
+    if (v % 10 != 0)
+        return v - (v % 10) + 10;
+    return 10.0 * std::round((value + 10.0) / 10.0);
+}
+
+double TPageView::NextZoomDown(double value)
+{
+    const int v = int(value);
+    if (v % 10 != 0)
+        return v - (v % 10);
+    return 10.0 * std::round((value - 10.0) / 10.0);
+}
+
+double TPageView::ClampZoom(double value)
+{
+    if (!(value >= MinZoom)) // also catches NaN
+        return MinZoom;
+    return std::min(value, MaxZoom);
+}
+
+double TPageView::FitZoom(bool toWidth) const
+{
+    const QSize full = maximumViewportSize();
+    const double iw = FImage.width(), ih = FImage.height();
+    if (iw <= 0 || ih <= 0 || full.isEmpty())
+        return FZoom;
+    // The bar across the other direction appears when the fitted page is too
+    // long for it; the fit then takes the space the bar leaves.
+    if (toWidth) {
+        double z = full.width() / iw;
+        if (ih * z > full.height())
+            z = (full.width() - verticalScrollBar()->sizeHint().width()) / iw;
+        return ClampZoom(z * 100.0);
+    }
+    double z = full.height() / ih;
+    if (iw * z > full.width())
+        z = (full.height() - horizontalScrollBar()->sizeHint().height()) / ih;
+    return ClampZoom(z * 100.0);
+}
+
+double TPageView::GetCurrentZoom()
+{
+    switch (FZoomMode) {
+    case TZoomMode::FitToWidth:
+    case TZoomMode::FitToHeight:
+        if (HasPage())
+            FZoomValue = FitZoom(FZoomMode == TZoomMode::FitToWidth);
+        break;
+    case TZoomMode::Zoom:
+        break;
+    }
+    ApplyZoom(FZoomValue, nullptr);
+    return FZoom;
+}
+
+void TPageView::SetZoomMode(TZoomMode mode)
+{
+    const bool changed = mode != FZoomMode;
+    FZoomMode = mode;
+    if (changed)
+        emit ZoomModeChanged(mode);
+    GetCurrentZoom();
+}
+
+void TPageView::SetZoom(double percent)
+{
+    if (FZoomMode != TZoomMode::Zoom) {
+        FZoomMode = TZoomMode::Zoom;
+        emit ZoomModeChanged(FZoomMode);
+    }
+    FZoomValue = ClampZoom(percent);
+    ApplyZoom(FZoomValue, nullptr);
+}
+
+void TPageView::ZoomIn() { StepZoom(true, nullptr); }
+void TPageView::ZoomOut() { StepZoom(false, nullptr); }
+void TPageView::Zoom100() { SetZoom(100.0); }
+
+void TPageView::StepZoom(bool up, const QPointF* anchorScreen)
+{
+    const double next = up ? NextZoomUp(FZoom) : NextZoomDown(FZoom);
+    if (FZoomMode != TZoomMode::Zoom) {
+        FZoomMode = TZoomMode::Zoom;
+        emit ZoomModeChanged(FZoomMode);
+    }
+    FZoomValue = ClampZoom(next);
+    ApplyZoom(FZoomValue, anchorScreen);
+}
+
+void TPageView::ApplyZoom(double percent, const QPointF* anchorScreen)
+{
+    percent = ClampZoom(percent);
+    const QPointF anchor = anchorScreen ? *anchorScreen
+                                        : QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0);
+    const QPointF pagePoint = ScrToBmp(anchor);
+    const bool changed = std::abs(percent - FZoom) > kZoomEpsilon;
+    FZoom = percent;
+    UpdateScrollBars();
+    if (HasPage() && changed) {
+        const double z = FZoom / 100.0;
+        horizontalScrollBar()->setValue(int(std::lround(pagePoint.x() * z - anchor.x())));
+        verticalScrollBar()->setValue(int(std::lround(pagePoint.y() * z - anchor.y())));
+    }
+    if (changed)
+        InvalidateRefined();
+    viewport()->update();
+    emit ZoomChanged(FZoom);
+}
+
+// ---- Scrolling and coordinates -------------------------------------------------
+
+void TPageView::UpdateScrollBars()
+{
+    const QSize vp = viewport()->size();
+    int cw = 0, ch = 0;
+    if (HasPage()) {
+        const double z = FZoom / 100.0;
+        cw = std::max(1, int(std::lround(FImage.width() * z)));
+        ch = std::max(1, int(std::lround(FImage.height() * z)));
+    }
+    horizontalScrollBar()->setRange(0, std::max(0, cw - vp.width()));
+    verticalScrollBar()->setRange(0, std::max(0, ch - vp.height()));
+    horizontalScrollBar()->setPageStep(std::max(1, vp.width()));
+    verticalScrollBar()->setPageStep(std::max(1, vp.height()));
+    horizontalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setSingleStep(20);
+}
+
+QPoint TPageView::ScrollPos() const
+{
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void TPageView::SetScrollPos(const QPoint& pos)
+{
+    horizontalScrollBar()->setValue(pos.x());
+    verticalScrollBar()->setValue(pos.y());
+}
+
+void TPageView::CenterOn(const QPointF& pagePos)
+{
+    const double z = FZoom / 100.0;
+    SetScrollPos(QPoint(int(std::lround(pagePos.x() * z - viewport()->width() / 2.0)),
+                        int(std::lround(pagePos.y() * z - viewport()->height() / 2.0))));
+}
+
+// Screen position of the page's top-left corner: centred while the page is
+// smaller than the viewport, otherwise moved by the scroll bars. Whole pixels,
+// so that a page at 100 % is drawn without resampling.
+QPointF TPageView::PageOrigin() const
+{
+    if (!HasPage())
+        return {0, 0};
+    const double z = FZoom / 100.0;
+    const int cw = std::max(1, int(std::lround(FImage.width() * z)));
+    const int ch = std::max(1, int(std::lround(FImage.height() * z)));
+    const QSize vp = viewport()->size();
+    const int ox = cw < vp.width() ? (vp.width() - cw) / 2 : -horizontalScrollBar()->value();
+    const int oy = ch < vp.height() ? (vp.height() - ch) / 2 : -verticalScrollBar()->value();
+    return {double(ox), double(oy)};
+}
+
+double TPageView::XBmp2Scr(double x) const { return PageOrigin().x() + x * FZoom / 100.0; }
+double TPageView::YBmp2Scr(double y) const { return PageOrigin().y() + y * FZoom / 100.0; }
+double TPageView::XScr2Bmp(double x) const { return (x - PageOrigin().x()) * 100.0 / FZoom; }
+double TPageView::YScr2Bmp(double y) const { return (y - PageOrigin().y()) * 100.0 / FZoom; }
+
+QPointF TPageView::BmpToScr(const QPointF& p) const
+{
+    const QPointF o = PageOrigin();
+    const double z = FZoom / 100.0;
+    return {o.x() + p.x() * z, o.y() + p.y() * z};
+}
+
+QPointF TPageView::ScrToBmp(const QPointF& p) const
+{
+    const QPointF o = PageOrigin();
+    const double z = FZoom / 100.0;
+    return {(p.x() - o.x()) / z, (p.y() - o.y()) / z};
+}
+
+QRectF TPageView::BmpToScr(const QRectF& r) const
+{
+    return QRectF(BmpToScr(r.topLeft()), BmpToScr(r.bottomRight()));
+}
+
+QRectF TPageView::ScrToBmp(const QRectF& r) const
+{
+    return QRectF(ScrToBmp(r.topLeft()), ScrToBmp(r.bottomRight()));
+}
+
+void TPageView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+// ---- Look and painting -----------------------------------------------------------
+
+void TPageView::SetBackground(const QColor& color)
+{
+    FBackground = color;
+    viewport()->update();
+}
+
+void TPageView::InvalidateRefined()
+{
+    FRefined = QImage();
+    FRefinedZoom = 0;
+    if (HasPage() && FZoom < 100.0 - kZoomEpsilon)
+        FRefineTimer.start();
+    else
+        FRefineTimer.stop();
+}
+
+bool TPageView::IsRefined() const
+{
+    if (!HasPage() || FZoom >= 100.0 - kZoomEpsilon)
+        return true;
+    return !FRefined.isNull() && std::abs(FRefinedZoom - FZoom) <= kZoomEpsilon;
+}
+
+void TPageView::RefineNow()
+{
+    FRefineTimer.stop();
+    if (IsRefined())
+        return;
+    const double z = FZoom / 100.0;
+    const int cw = std::max(1, int(std::lround(FImage.width() * z)));
+    const int ch = std::max(1, int(std::lround(FImage.height() * z)));
+    FRefined = DisplayImage().scaled(cw, ch, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    FRefinedZoom = FZoom;
+    viewport()->update();
+}
+
+void TPageView::DrawPage(QPainter& painter, const QRectF& pageRect, const QImage* source, double opacity)
+{
+    if (!HasPage() || opacity <= 0)
+        return;
+    const QImage& src = source ? *source : DisplayImage();
+    if (src.isNull())
+        return;
+    const double z = FZoom / 100.0;
+    // Only the part of pageRect that is on the page and inside the clip.
+    QRectF part = pageRect.intersected(QRectF(0, 0, src.width(), src.height()));
+    QRectF target = BmpToScr(part);
+    const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect()
+                                              : QRectF(viewport()->rect());
+    target = target.intersected(clip.isEmpty() ? QRectF(viewport()->rect()) : clip);
+    if (target.isEmpty())
+        return;
+    part = ScrToBmp(target);
+
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    const bool pageItself = !source || source->cacheKey() == FImage.cacheKey()
+                            || source->cacheKey() == DisplayImage().cacheKey();
+    if (pageItself && !FRefined.isNull() && std::abs(FRefinedZoom - FZoom) <= kZoomEpsilon) {
+        // The smooth copy is the page at the current zoom: a plain blit.
+        const QPointF o = PageOrigin();
+        painter.drawImage(target, FRefined, target.translated(-o));
+    } else if (std::abs(FZoom - 100.0) <= kZoomEpsilon) {
+        painter.drawImage(target, src, part);
+    } else if (!pageItself && z < 1.0) {
+        // Another image of the page (an adjusted copy): scale just the visible
+        // part smoothly, so thin strokes do not break up.
+        const QRect srcRect = part.toAlignedRect().intersected(src.rect());
+        const QRectF alignedTarget = BmpToScr(QRectF(srcRect));
+        const QImage scaled = src.copy(srcRect).scaled(
+            std::max(1, int(std::lround(alignedTarget.width()))),
+            std::max(1, int(std::lround(alignedTarget.height()))), Qt::IgnoreAspectRatio,
+            Qt::SmoothTransformation);
+        painter.setClipRect(target, Qt::IntersectClip);
+        painter.drawImage(alignedTarget.topLeft(), scaled);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(target, src, part);
+    }
+    painter.restore();
+}
+
+void TPageView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    painter.setClipRegion(event->region());
+    painter.fillRect(event->rect(), FBackground);
+    if (!HasPage())
+        return;
+
+    const QRectF pageRect(0, 0, FImage.width(), FImage.height());
+    if (FLayers[0].Visible)
+        DrawPage(painter, pageRect, nullptr, FLayers[0].Opacity);
+    if (FEmptyPage) {
+        painter.setPen(QPen(kEmptyPageOutline, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(BmpToScr(pageRect).adjusted(0, 0, -1, -1));
+    }
+
+    for (int i = 1; i < LayersCount(); ++i) {
+        const TPageLayer& layer = FLayers[std::size_t(i)];
+        if (!layer.Visible || layer.Opacity <= 0)
+            continue;
+        painter.save();
+        painter.setOpacity(layer.Opacity);
+        if (!(FDrawLayer && FDrawLayer(painter, i))) {
+            const QRectF r = LayerRect(i);
+            DrawPage(painter, r);
+            if (layer.ShowBox) {
+                painter.setOpacity(1.0);
+                painter.setPen(QPen(kLayerOutline, 1));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(BmpToScr(r));
+            }
+        }
+        painter.restore();
+    }
+
+    if (FMode == TPageViewMode::Edit && FCurrentLayer > 0)
+        PaintLayerBox(painter, FCurrentLayer);
+    if (FMode == TPageViewMode::Brush && FTool)
+        FTool->PaintOverlay(*this, painter, FHoverValid ? &FHoverPage : nullptr);
+}
+
+void TPageView::PaintLayerBox(QPainter& painter, int index) const
+{
+    const TPageLayer& layer = Layer(index);
+    if (!layer.Visible || !layer.ShowBox)
+        return;
+    const QRectF r = BmpToScr(LayerRect(index));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(kGripOutline, 1));
+    painter.setBrush(kGripFill);
+    const double radius = GripSize / 2.0;
+    for (int k = 0; k < 8; ++k)
+        painter.drawEllipse(GripPoint(r, k), radius, radius);
+    painter.restore();
+}
+
+// ---- Resizing, wheel and keys ------------------------------------------------------
+
+void TPageView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    // A fit mode follows the new size; a fixed zoom keeps the middle in place.
+    GetCurrentZoom();
+}
+
+void TPageView::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    const int steps = event->angleDelta().y() / 120;
+    if (steps != 0 && HasPage()) {
+        const QPointF at = event->position();
+        for (int i = 0; i < std::abs(steps); ++i)
+            StepZoom(steps > 0, &at);
+    }
+    event->accept();
+}
+
+void TPageView::keyPressEvent(QKeyEvent* event)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (event->matches(QKeySequence::ZoomIn) || (ctrl && event->key() == Qt::Key_Equal)) {
+        ZoomIn();
+    } else if (event->matches(QKeySequence::ZoomOut)) {
+        ZoomOut();
+    } else if (ctrl && event->key() == Qt::Key_0) {
+        Zoom100();
+    } else {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+// ---- Mouse ---------------------------------------------------------------------
+
+int TPageView::GripAt(const QPointF& screenPos, int index) const
+{
+    if (index <= 0 || index >= LayersCount())
+        return -1;
+    const TPageLayer& layer = Layer(index);
+    if (!layer.Visible || !layer.ShowBox)
+        return -1;
+    const QRectF r = BmpToScr(LayerRect(index));
+    const double reach = GripSize / 2.0 + kGripSlack;
+    for (int k = 0; k < 8; ++k) {
+        const QPointF d = GripPoint(r, k) - screenPos;
+        if (std::abs(d.x()) <= reach && std::abs(d.y()) <= reach)
+            return k;
+    }
+    return -1;
+}
+
+// The topmost layer that a press at screenPos takes. A layer whose box is
+// hidden is not taken: with the crop frame switched off, a click must not
+// move (and so record) the whole-page frame.
+int TPageView::LayerAt(const QPointF& screenPos) const
+{
+    for (int i = LayersCount() - 1; i >= 1; --i) {
+        const TPageLayer& layer = Layer(i);
+        if (layer.Visible && layer.Selectable && layer.ShowBox
+            && BmpToScr(LayerRect(i)).contains(screenPos))
+            return i;
+    }
+    return -1;
+}
+
+void TPageView::mousePressEvent(QMouseEvent* event)
+{
+    const QPointF pos = event->position();
+    if (FDrag != TDrag::None) {
+        event->accept();
+        return;
+    }
+    const bool panButton = event->button() == Qt::MiddleButton
+                           || (event->button() == Qt::LeftButton && FMode == TPageViewMode::Save);
+    if (panButton) {
+        FDrag = TDrag::Pan;
+        FDragButton = event->button();
+        FDragStartScreen = pos;
+        FDragStartScroll = ScrollPos();
+        viewport()->setCursor(Qt::ClosedHandCursor);
+        event->accept();
+        return;
+    }
+    if (event->button() != Qt::LeftButton || !HasPage()) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    if (FMode == TPageViewMode::Brush) {
+        if (FTool) {
+            FDrag = TDrag::Tool;
+            FDragButton = Qt::LeftButton;
+            FTool->MousePress(*this, ScrToBmp(pos), event->modifiers());
+        }
+        event->accept();
+        return;
+    }
+    if (FMode == TPageViewMode::Edit) {
+        int grip = GripAt(pos, FCurrentLayer);
+        int index = grip >= 0 ? FCurrentLayer : -1;
+        if (index < 0) {
+            index = LayerAt(pos);
+            if (index > 0)
+                grip = GripAt(pos, index);
+        }
+        if (index > 0) {
+            FCurrentLayer = index;
+            FDrag = grip >= 0 ? TDrag::ResizeLayer : TDrag::MoveLayer;
+            FDragButton = Qt::LeftButton;
+            FDragLayer = index;
+            FDragGrip = grip;
+            FDragStartScreen = pos;
+            FDragStartLayer = LayerRect(index);
+            viewport()->update();
+        }
+    }
+    event->accept();
+}
+
+void TPageView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF pos = event->position();
+    FHoverValid = HasPage();
+    FHoverPage = ScrToBmp(pos);
+    switch (FDrag) {
+    case TDrag::Pan:
+        SetScrollPos(FDragStartScroll - (pos - FDragStartScreen).toPoint());
+        break;
+    case TDrag::MoveLayer:
+    case TDrag::ResizeLayer:
+        DragLayer(pos);
+        break;
+    case TDrag::Tool:
+        if (FTool)
+            FTool->MouseMove(*this, FHoverPage, event->modifiers());
+        break;
+    case TDrag::None:
+        UpdateCursor(pos);
+        if (FMode == TPageViewMode::Brush && FTool)
+            viewport()->update(); // the tool's hover outline follows the mouse
+        break;
+    }
+    event->accept();
+}
+
+void TPageView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (FDrag == TDrag::None || event->button() != FDragButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    const TDrag drag = FDrag;
+    FDrag = TDrag::None;
+    if (drag == TDrag::Tool && FTool)
+        FTool->MouseRelease(*this, ScrToBmp(event->position()), event->modifiers());
+    UpdateCursor(event->position());
+    event->accept();
+}
+
+void TPageView::leaveEvent(QEvent* event)
+{
+    FHoverValid = false;
+    if (FMode == TPageViewMode::Brush && FTool)
+        viewport()->update();
+    QAbstractScrollArea::leaveEvent(event);
+}
+
+void TPageView::UpdateCursor(const QPointF& pos)
+{
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (HasPage()) {
+        switch (FMode) {
+        case TPageViewMode::Save:
+            shape = Qt::OpenHandCursor;
+            break;
+        case TPageViewMode::Brush:
+            if (FTool) {
+                viewport()->setCursor(FTool->Cursor());
+                return;
+            }
+            break;
+        case TPageViewMode::Edit: {
+            const int grip = GripAt(pos, FCurrentLayer);
+            if (grip >= 0)
+                shape = GripCursor(grip);
+            else if (LayerAt(pos) > 0)
+                shape = Qt::SizeAllCursor;
+            break;
+        }
+        }
+    }
+    viewport()->setCursor(shape);
+}
+
+// One step of a mouse move or resize: the proposal from the mouse, kept inside
+// the page, then offered to the handler, then applied.
+void TPageView::DragLayer(const QPointF& pos)
+{
+    if (FDragLayer <= 0 || FDragLayer >= LayersCount() || !HasPage()) {
+        FDrag = TDrag::None;
+        return;
+    }
+    const double z = FZoom / 100.0;
+    const double dx = (pos.x() - FDragStartScreen.x()) / z;
+    const double dy = (pos.y() - FDragStartScreen.y()) / z;
+    const double pageW = FImage.width(), pageH = FImage.height();
+    const QRectF s = FDragStartLayer;
+    double x = s.x(), y = s.y(), w = s.width(), h = s.height();
+    TLayerMoveSizeEvent ev = TLayerMoveSizeEvent::Moving;
+
+    if (FDrag == TDrag::MoveLayer) {
+        x = std::clamp(s.x() + dx, 0.0, std::max(0.0, pageW - w));
+        y = std::clamp(s.y() + dy, 0.0, std::max(0.0, pageH - h));
+    } else {
+        ev = TLayerMoveSizeEvent::Resizing;
+        const int g = FDragGrip;
+        double left = s.left(), top = s.top(), right = s.right(), bottom = s.bottom();
+        const bool moveLeft = g == 0 || g == 6 || g == 7;
+        const bool moveRight = g == 2 || g == 3 || g == 4;
+        const bool moveTop = g == 0 || g == 1 || g == 2;
+        const bool moveBottom = g == 4 || g == 5 || g == 6;
+        // The dragged edges stay inside the page and at least one pixel from
+        // the opposite edge.
+        if (moveLeft)
+            left = std::clamp(s.left() + dx, 0.0, std::max(0.0, right - 1.0));
+        if (moveRight)
+            right = std::clamp(s.right() + dx, std::min(pageW, left + 1.0), pageW);
+        if (moveTop)
+            top = std::clamp(s.top() + dy, 0.0, std::max(0.0, bottom - 1.0));
+        if (moveBottom)
+            bottom = std::clamp(s.bottom() + dy, std::min(pageH, top + 1.0), pageH);
+        x = left;
+        y = top;
+        w = right - left;
+        h = bottom - top;
+    }
+    if (FLayerMoveSize)
+        FLayerMoveSize(FDragLayer, ev, x, y, w, h);
+    SetLayerRect(FDragLayer, QRectF(x, y, w, h));
+    emit LayerChanged(FDragLayer);
+}
