@@ -1,0 +1,15 @@
+#pragma once
+// The colour modes of the output: grey and black and white. Both use the
+// luminance L = (21 red + 71 green + 8 blue) div 100.
+#include "TIEBitmap.h"
+
+#include <cstdint>
+
+inline int GreyLevel(int red, int green, int blue) { return (21 * red + 71 * green + 8 * blue) / 100; }
+
+// Every pixel becomes (L, L, L); the bitmap is made 24-bit first when it is not.
+void ConvertToGrey(TIEBitmap& bitmap);
+
+// A 1-bit bitmap of the same size: white where L >= threshold, black below.
+// A bitmap that is already 1-bit is left unchanged. An alpha plane is dropped.
+void ConvertToBlackWhite(TIEBitmap& bitmap, int threshold);

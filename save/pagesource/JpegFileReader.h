@@ -1,0 +1,11 @@
+#pragma once
+// Reading JPEG files with libjpeg straight into page rows (blue, green, red),
+// with the JFIF density as the resolution (0 when the file has none). A file
+// that ends before its image data does is an error, not a half-grey page.
+#include "TIEBitmap.h"
+
+#include <string>
+
+// Throws EVelmaroError naming the file and libjpeg's reason. Returns an empty
+// bitmap for CMYK files, which the caller reads another way.
+TIEBitmap ReadJpegFile(const std::string& path);

@@ -1,0 +1,44 @@
+#pragma once
+// Loading pages from their sources: page n of a PDF file (rendered at 144
+// dpi), frame n of a TIFF file, or the image of any other file. The loader
+// keeps the last PDF and TIFF file open, so loading the pages of one document
+// one after the other opens it once.
+//
+// One loader serves one thread; use one per thread when loading in parallel.
+#include "FileKind.h"
+#include "TIEBitmap.h"
+
+#include <QString>
+
+#include <memory>
+
+class TPdfFile;
+class TTiffFile;
+
+class TPageLoader {
+public:
+    TPageLoader();
+    ~TPageLoader();
+    TPageLoader(const TPageLoader&) = delete;
+    TPageLoader& operator=(const TPageLoader&) = delete;
+
+    // Page `index` (from 0) of the file, by its kind; for image files only
+    // index 0 exists. Throws EVelmaroError naming the file and the reason.
+    TIEBitmap Load(const QString& path, int index);
+    // Pages of a PDF, frames of a TIFF, 1 for an image file (after checking
+    // that it is a recognised image). Throws like Load.
+    int PageCount(const QString& path);
+    // Closes the files kept open.
+    void Close();
+
+private:
+    TPdfFile& Pdf(const QString& path);
+    TTiffFile& Tiff(const QString& path);
+
+    std::unique_ptr<TPdfFile> FPdf;
+    std::unique_ptr<TTiffFile> FTiff;
+};
+
+// One-shot forms for callers that load a single page.
+TIEBitmap LoadPage(const QString& path, int index);
+int PageCountOf(const QString& path);

@@ -1,0 +1,41 @@
+#pragma once
+// Reading frames of TIFF files with libtiff. Bilevel frames stay 1-bit
+// (min-is-white is inverted to our 1 = white; libtiff undoes the fill order
+// while decoding); 8-bit RGB and grey frames in strips are read row by row;
+// everything else goes through libtiff's RGBA reader to 24 bits. libtiff's
+// errors are collected per file (never printed) and raised as EVelmaroError
+// with the file's path; its warnings are dropped.
+//
+// One object reads one file from one thread at a time.
+#include "TIEBitmap.h"
+
+#include <string>
+
+struct tiff;
+
+class TTiffFile {
+public:
+    // Opens the file; throws EVelmaroError when it is not a readable TIFF.
+    explicit TTiffFile(std::string path);
+    ~TTiffFile();
+    TTiffFile(const TTiffFile&) = delete;
+    TTiffFile& operator=(const TTiffFile&) = delete;
+
+    // The number of frames (directories) that can be reached.
+    int FrameCount();
+    // Frame `index` counted from 0; throws when it is missing or unreadable.
+    TIEBitmap ReadFrame(int index);
+
+    const std::string& Path() const { return FPath; }
+
+private:
+    [[noreturn]] void Fail(const std::string& what);
+    TIEBitmap ReadBilevel(bool minIsWhite);
+    TIEBitmap ReadContig8(int samples);
+    TIEBitmap ReadRGBA();
+
+    std::string FPath;
+    tiff* FTif = nullptr;
+    std::string FError; // first error libtiff reported since the last call
+    int FCount = -1;
+};
