@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <vector>
 
@@ -24,8 +25,9 @@ QString SystemReason(int err)
 
 // Creates `folder` (ending with "/") unless it is already a folder. The two
 // base folders are created with their parents: on a fresh account even
-// ~/.config or ~/.local/share may be missing. Returns the reason on failure.
-QString MakeFolder(const QString& folder, bool withParents)
+// ~/.config or ~/.local/share may be missing. On failure returns the folder
+// that could not be made and the system's reason.
+std::pair<QString, QString> MakeFolder(const QString& folder, bool withParents)
 {
     QString path = folder;
     while (path.size() > 1 && path.endsWith(u'/')) path.chop(1);
@@ -33,26 +35,22 @@ QString MakeFolder(const QString& folder, bool withParents)
     if (withParents) {
         const QString parent = QFileInfo(path).path();
         if (parent != path && !QFileInfo(parent).isDir()) {
-            const QString reason = MakeFolder(parent, true);
-            if (!reason.isEmpty()) return reason;
+            auto failure = MakeFolder(parent, true);
+            if (!failure.second.isEmpty()) return failure;
         }
     }
     if (::mkdir(NativePath(path).c_str(), 0777) != 0 && !(errno == EEXIST && QFileInfo(path).isDir()))
-        return SystemReason(errno);
+        return {path, SystemReason(errno)};
     return {};
 }
 
 struct TFolderErrors {
     std::vector<QString> Lines;
-    void Add(const QString& path, const QString& reason)
-    {
-        Lines.push_back(path + QStringLiteral(": ") + reason);
-    }
     bool Check(const QString& folder, bool withParents)
     {
-        const QString reason = MakeFolder(folder, withParents);
+        const auto [failed, reason] = MakeFolder(folder, withParents);
         if (reason.isEmpty()) return true;
-        Add(folder, QStringLiteral("cannot create folder: ") + reason);
+        Lines.push_back(failed + QStringLiteral(": cannot create folder: ") + reason);
         return false;
     }
 };
