@@ -1,0 +1,45 @@
+#include "TIETIFFFileWriter.h"
+
+#include "TIEProgressRecord.h"
+#include "TIFFWriteStream.h"
+#include "TStream.h"
+#include "VelmaroError.h"
+
+TIETIFFFileWriter::TIETIFFFileWriter(const std::string& path, TIEProgressRecord* progress)
+    : FFile(std::make_unique<TAtomicFile>(path)),
+      FOwnProgress(progress ? nullptr : std::make_unique<TIEProgressRecord>()),
+      FProgress(progress ? progress : FOwnProgress.get())
+{
+}
+
+TIETIFFFileWriter::~TIETIFFFileWriter() = default;
+
+int TIETIFFFileWriter::AddPage(const TIEBitmap& bitmap, TIOParams& params)
+{
+    if (FFailed) throw EVelmaroError("an earlier page of this file failed", FFile->TargetPath());
+    TFileStream& stream = FFile->Stream();
+    // Each page goes after the last: its index is the current page count.
+    params.TIFF_ImageIndex = FPages;
+    stream.Seek(0);
+    int pages = 0;
+    try {
+        pages = TIFFWriteStream(stream, FPages > 0, bitmap, *FProgress, params);
+    } catch (const EVelmaroError& e) {
+        FFailed = true;
+        if (!e.Path().empty()) throw;
+        throw EVelmaroError(e.what(), FFile->TargetPath());
+    }
+    if (pages == 0) {
+        // Only a cancel gets here: we wrote the file ourselves, so it is a TIFF.
+        return 0;
+    }
+    FPages = pages;
+    return FPages;
+}
+
+void TIETIFFFileWriter::Commit()
+{
+    if (FFailed) throw EVelmaroError("the file was not written completely", FFile->TargetPath());
+    if (FPages == 0) throw EVelmaroError("a TIFF file needs at least one page", FFile->TargetPath());
+    FFile->Commit();
+}

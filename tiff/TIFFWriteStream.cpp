@@ -1,0 +1,597 @@
+#include "TIFFWriteStream.h"
+
+#include "CCITTEncoder.h"
+#include "DeflateEncoder.h"
+#include "JPEGEncoder.h"
+#include "LZWEncoder.h"
+#include "PackBitsEncoder.h"
+#include "TIEBitmap.h"
+#include "TIEColorQuantizer.h"
+#include "TIEProgressRecord.h"
+#include "TIETIFFIFDWriter.h"
+#include "TStream.h"
+#include "TTIFFGuardedStream.h"
+#include "TTIFFWriterContext.h"
+#include "VelmaroError.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace {
+
+constexpr uint64_t kStripBytes = 524288; // bitmap bytes per automatic strip
+
+enum : uint16_t {
+    kCompNone = 1,
+    kCompMH = 2,
+    kCompG3 = 3,
+    kCompG4 = 4,
+    kCompLZW = 5,
+    kCompJPEG = 7,
+    kCompPackBits = 32773,
+    kCompDeflate = 32946,
+};
+
+bool IsCCITT(uint16_t c) { return c == kCompMH || c == kCompG3 || c == kCompG4; }
+
+// Bilevel output of a 24-bit page: white where the luminance reaches 128.
+TIEBitmap ToBilevel(const TIEBitmap& src)
+{
+    TIEBitmap out(src.Width(), src.Height(), TIEPixelFormat::ie1g);
+    out.DpiX = src.DpiX;
+    out.DpiY = src.DpiY;
+    for (int y = 0; y < src.Height(); ++y) {
+        const uint8_t* s = src.Scanline(y);
+        uint8_t* d = out.Scanline(y);
+        std::memset(d, 0, out.RowBytes());
+        for (int x = 0; x < src.Width(); ++x, s += 3) {
+            const unsigned lum = (unsigned(s[2]) * 299 + unsigned(s[1]) * 587 + unsigned(s[0]) * 114 + 500) / 1000;
+            if (lum >= 128) d[x >> 3] |= uint8_t(0x80 >> (x & 7));
+        }
+    }
+    return out;
+}
+
+uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+void PutU32(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+[[noreturn]] void Fail(TIEProgressRecord& progress, const TTIFFGuardedStream& s)
+{
+    progress.Aborting = true;
+    if (s.TooLarge())
+        throw EVelmaroError("the TIFF page does not fit below 4 GiB, the largest offset a TIFF file can hold");
+    throw EVelmaroError("cannot write the TIFF page: the medium refused data (disk full or I/O error)");
+}
+
+// Where the new page goes in an existing file.
+struct TInsertPoint {
+    uint64_t linkField = 0; // offset of the link to patch
+    uint32_t oldLink = 0;   // the directory that will follow the new one
+    int pages = 0;          // pages in the file after the write
+};
+
+// Walks the directory chain; false when the stream is not a little-endian TIFF.
+bool FindInsertPoint(TStream& s, int imageIndex, TInsertPoint& at)
+{
+    const uint64_t start = s.Position();
+    uint8_t header[8];
+    if (s.Read(header, 8) != 8) return false;
+    if (header[0] != 'I' || header[1] != 'I' || header[2] != 42 || header[3] != 0) return false;
+    if (imageIndex < 0) imageIndex = INT_MAX; // no valid position: append
+    const uint64_t size = s.Size();
+    uint64_t field = start + 4;
+    int c = 0;
+    bool found = false;
+    std::set<uint32_t> visited;
+    for (;;) {
+        uint8_t b[4];
+        s.Seek(field);
+        if (s.Read(b, 4) != 4) throw EVelmaroError("damaged TIFF file: a directory link lies past the end");
+        const uint32_t link = ReadU32(b);
+        if (!found && (c == imageIndex || (link == 0 && c < imageIndex))) {
+            at.linkField = field;
+            at.oldLink = link;
+            found = true;
+        }
+        if (link == 0) break;
+        if (uint64_t(link) + 2 > size || !visited.insert(link).second)
+            throw EVelmaroError("damaged TIFF file: the directory chain is broken or loops");
+        uint8_t nb[2];
+        s.Seek(link);
+        if (s.Read(nb, 2) != 2) throw EVelmaroError("damaged TIFF file: a directory lies past the end");
+        field = uint64_t(link) + 2 + 12 * uint64_t(uint16_t(nb[0] | nb[1] << 8));
+        ++c;
+    }
+    at.pages = c + 1;
+    return true;
+}
+
+// Produces the bytes each row is stored (or encoded) as.
+class TRowSource {
+public:
+    TRowSource(const TIEBitmap& w, const TTIFFWriterContext& ctx, const TIEColorQuantizer* q)
+        : FW(w), FCtx(ctx), FQ(q)
+    {
+        const std::size_t width = std::size_t(w.Width());
+        if (w.PixelFormat() == TIEPixelFormat::ie1g)
+            FLength = w.RowBytes();
+        else if (FQ)
+            FLength = FCtx.BitsPerSample == 16 ? width * 2 : (width * std::size_t(FCtx.BitsPerSample) + 7) / 8;
+        else if (FCtx.Photomet == tpCMYK || FCtx.hasalpha)
+            FLength = width * 4;
+        else
+            FLength = width * 3;
+        FRow.resize(FLength);
+    }
+    std::size_t Length() const { return FLength; }
+
+    const uint8_t* Row(int y)
+    {
+        const uint8_t* s = FW.Scanline(y);
+        uint8_t* d = FRow.data();
+        const int width = FW.Width();
+        if (FW.PixelFormat() == TIEPixelFormat::ie1g) {
+            std::memcpy(d, s, FLength);
+            if (FCtx.Invert)
+                for (std::size_t i = 0; i < FLength; ++i) d[i] = uint8_t(~d[i]);
+            // Bits past the width hold no pixels; store them as 0 so the
+            // output does not depend on what the bitmap left there.
+            if (width & 7) d[FLength - 1] &= uint8_t(0xFF << (8 - (width & 7)));
+        } else if (FQ) {
+            PackIndexes(s, width, d);
+        } else if (FCtx.Photomet == tpCMYK) {
+            for (int x = 0; x < width; ++x, s += 3, d += 4) {
+                const int r = s[2], g = s[1], b = s[0];
+                const int k = 255 - std::max({r, g, b});
+                if (k == 255) {
+                    d[0] = d[1] = d[2] = 0;
+                } else {
+                    d[0] = uint8_t((255 - r - k) * 255 / (255 - k));
+                    d[1] = uint8_t((255 - g - k) * 255 / (255 - k));
+                    d[2] = uint8_t((255 - b - k) * 255 / (255 - k));
+                }
+                d[3] = uint8_t(k);
+            }
+        } else if (FCtx.hasalpha) {
+            const uint8_t* a = FW.AlphaScanline(y);
+            for (int x = 0; x < width; ++x, s += 3, d += 4) {
+                d[0] = s[2];
+                d[1] = s[1];
+                d[2] = s[0];
+                d[3] = a[x];
+            }
+        } else {
+            for (int x = 0; x < width; ++x, s += 3, d += 3) {
+                d[0] = s[2];
+                d[1] = s[1];
+                d[2] = s[0];
+            }
+            if (FCtx.Predictor == 2) {
+                // Horizontal differencing, right to left so each byte still
+                // sees its left neighbour's original value.
+                uint8_t* row = FRow.data();
+                for (std::size_t i = FLength; i-- > 3;) row[i] = uint8_t(row[i] - row[i - 3]);
+            }
+        }
+        return FRow.data();
+    }
+
+private:
+    void PackIndexes(const uint8_t* s, int width, uint8_t* d) const
+    {
+        const int bps = FCtx.BitsPerSample;
+        if (bps == 8) {
+            for (int x = 0; x < width; ++x, s += 3) d[x] = uint8_t(FQ->Index(s));
+            return;
+        }
+        if (bps == 16) {
+            for (int x = 0; x < width; ++x, s += 3) {
+                const unsigned v = unsigned(FQ->Index(s)) * 257;
+                d[2 * x] = uint8_t(v); // the file is little-endian
+                d[2 * x + 1] = uint8_t(v >> 8);
+            }
+            return;
+        }
+        std::memset(d, 0, FLength);
+        std::size_t bit = 0;
+        for (int x = 0; x < width; ++x, s += 3) {
+            const unsigned v = unsigned(FQ->Index(s));
+            for (int b = bps - 1; b >= 0; --b, ++bit)
+                if ((v >> b) & 1) d[bit >> 3] |= uint8_t(0x80 >> (bit & 7));
+        }
+    }
+
+    const TIEBitmap& FW;
+    const TTIFFWriterContext& FCtx;
+    const TIEColorQuantizer* FQ;
+    std::size_t FLength = 0;
+    std::vector<uint8_t> FRow;
+};
+
+} // namespace
+
+TTIFFWriterContext TIFFNormaliseParams(const TIEBitmap& B, TIOParams& P, bool& workIsBilevel)
+{
+    TTIFFWriterContext ctx;
+    const bool b1 = B.PixelFormat() == TIEPixelFormat::ie1g;
+    int& bps = P.BitsPerSample;
+    int& spp = P.SamplesPerPixel;
+    TIOTIFFPhotometInterpret& photo = P.TIFF_PhotometInterpret;
+    TIOTIFFCompression& comp = P.TIFF_Compression;
+    if (bps < 1) bps = 8;
+    if (spp < 1) spp = 1;
+    const bool jpeg = comp == ioTIFF_JPEG || comp == ioTIFF_OLDJPEG;
+
+    // Algorithm 1, in order.
+    if (jpeg) {
+        bps = 8;
+        if (spp != 1 && spp != 3) spp = 3;
+    }
+    if (spp == 1 && bps == 1) photo = ioTIFF_BLACKISZERO;
+    if (!b1 && spp <= 2 && bps == 8) {
+        if (!B.HasAlphaChannel()) {
+            photo = ioTIFF_RGBPALETTE;
+            spp = 1;
+        } else {
+            photo = ioTIFF_RGB;
+            spp = 4;
+            bps = 8;
+            comp = ioTIFF_UNCOMPRESSED;
+        }
+    }
+    const bool bilevel = bps == 1 && spp == 1 && (photo == ioTIFF_WHITEISZERO || photo == ioTIFF_BLACKISZERO);
+    workIsBilevel = bilevel;
+    if (spp == 1 && (bps <= 8 || bps == 16) && (bps > 1 || photo == ioTIFF_RGBPALETTE)) {
+        ctx.QuantizerColors = bps >= 8 ? 256 : (1 << bps);
+        // A 1-bit page reaches here only as its (grey) 24-bit copy.
+        if (b1 || B.IsGrayScale()) {
+            photo = ioTIFF_BLACKISZERO;
+        } else {
+            if (comp != ioTIFF_LZW && comp != ioTIFF_PACKBITS && comp != ioTIFF_ZIP && comp != ioTIFF_DEFLATE)
+                comp = ioTIFF_UNCOMPRESSED;
+            photo = ioTIFF_RGBPALETTE;
+            if (bps == 16) bps = 8;
+        }
+    } else if ((spp == 1 || spp == 4) && !bilevel) {
+        spp = 3;
+        bps = 24;
+        photo = ioTIFF_BLACKISZERO;
+    }
+    if (photo == ioTIFF_RGBPALETTE && spp > 1) photo = ioTIFF_RGB;
+    if (bps > 8 && spp != 1) {
+        spp = 3;
+        bps = 8;
+        photo = ioTIFF_RGB;
+    }
+    if ((photo == ioTIFF_WHITEISZERO || photo == ioTIFF_BLACKISZERO) && bps == 8 && spp == 3) photo = ioTIFF_RGB;
+    if (photo == ioTIFF_RGB && spp == 1 && bps == 1) photo = ioTIFF_BLACKISZERO;
+    if (photo == ioTIFF_YCBCR && comp != ioTIFF_JPEG && comp != ioTIFF_OLDJPEG) photo = ioTIFF_RGB;
+    if (photo == ioTIFF_RGB && spp > 3) spp = 3;
+
+    switch (photo) {
+    case ioTIFF_WHITEISZERO:
+    case ioTIFF_BLACKISZERO: ctx.Photomet = tpBlackIsZero; break;
+    case ioTIFF_RGBPALETTE: ctx.Photomet = tpPalette; break;
+    case ioTIFF_CMYK:
+        ctx.Photomet = tpCMYK;
+        spp = 4;
+        break;
+    default: ctx.Photomet = tpRGB; break; // CIE L*a*b* is not converted: stored as RGB
+    }
+    if (ctx.Photomet != tpBlackIsZero && ctx.Photomet != tpPalette) ctx.QuantizerColors = 0;
+    ctx.BitsPerSample = bps;
+
+    // Algorithm 2: compression code and its side effects.
+    bool ccitt = false;
+    switch (comp) {
+    case ioTIFF_CCITT1D:
+        ctx.Compression = kCompMH;
+        ccitt = true;
+        break;
+    case ioTIFF_G3FAX1D:
+        ctx.Compression = kCompG3;
+        ctx.T4Options = 0;
+        ccitt = true;
+        break;
+    case ioTIFF_G3FAX2D:
+        ctx.Compression = kCompG3;
+        ctx.T4Options = 1;
+        ccitt = true;
+        break;
+    case ioTIFF_G4FAX:
+        ctx.Compression = kCompG4;
+        ccitt = true;
+        break;
+    case ioTIFF_LZW:
+        ctx.Compression = kCompLZW;
+        ctx.Predictor = 2;
+        break;
+    case ioTIFF_OLDJPEG: // old-style JPEG is unreadable without its extra tags: write the current scheme
+    case ioTIFF_JPEG:
+        ctx.Compression = kCompJPEG;
+        ctx.jpegquality = P.TIFF_JPEGQuality;
+        ctx.jpegcolorspace = P.TIFF_JPEGColorSpace;
+        switch (P.TIFF_JPEGColorSpace) {
+        case ioJPEG_RGB: ctx.Photomet = tpRGB; break;
+        case ioJPEG_GRAYLEV: ctx.Photomet = tpBlackIsZero; break;
+        case ioJPEG_YCbCr: ctx.Photomet = tpYCbCr; break;
+        case ioJPEG_CMYK: ctx.Photomet = tpCMYK; break;
+        case ioJPEG_YCbCrK:
+            ctx.Photomet = tpRGB;
+            ctx.jpegcolorspace = ioJPEG_RGB;
+            break;
+        }
+        ctx.QuantizerColors = 0;
+        break;
+    case ioTIFF_PACKBITS: ctx.Compression = kCompPackBits; break;
+    case ioTIFF_ZIP:
+    case ioTIFF_DEFLATE: ctx.Compression = kCompDeflate; break;
+    default: ctx.Compression = kCompNone; break;
+    }
+    ctx.FillOrder = P.TIFF_FillOrder == 2 ? 2 : 1;
+    if (ccitt) {
+        if (bilevel) {
+            ctx.Photomet = tpWhiteIsZero;
+            ctx.Invert = true;
+        } else {
+            // CCITT codes only bilevel rows: store the page uncompressed, as
+            // RGB (a 24-bit page with white-is-zero is not a layout TIFF has).
+            ctx.Compression = kCompNone;
+            ctx.Photomet = tpRGB;
+            ctx.QuantizerColors = 0;
+        }
+    }
+    const bool alpha = !bilevel && B.HasAlphaChannel();
+    if (!(ctx.Compression == kCompLZW && bps == 8 && (spp == 1 || spp == 3) && ctx.Photomet != tpPalette &&
+          ctx.Photomet != tpBlackIsZero && !alpha))
+        ctx.Predictor = 1;
+    ctx.hasalpha = alpha && ctx.Photomet == tpRGB && ctx.Compression != kCompJPEG;
+    return ctx;
+}
+
+int TIFFWriteStream(TStream& stream, bool append, const TIEBitmap& bitmap, TIEProgressRecord& progress,
+                    TIOParams& params)
+{
+    if (bitmap.IsEmpty()) {
+        progress.Aborting = true;
+        throw EVelmaroError("cannot write an empty page (width or height 0) as TIFF");
+    }
+    if (progress.Aborting) return 0;
+
+    bool bilevel = false;
+    const TTIFFWriterContext ctx = TIFFNormaliseParams(bitmap, params, bilevel);
+
+    TTIFFGuardedStream s(stream);
+    TIETIFFIFDWriter ifd(&progress.Aborting);
+    bool* abort = &progress.Aborting;
+    auto check = [&] {
+        if (s.Failed() || s.TooLarge()) Fail(progress, s);
+    };
+
+    // Algorithm 6: where the page goes.
+    const uint64_t start = s.Position();
+    TInsertPoint at;
+    if (append) {
+        if (!FindInsertPoint(s, params.TIFF_ImageIndex, at)) {
+            progress.Aborting = true;
+            s.Seek(start);
+            return 0;
+        }
+        s.SeekToEnd();
+    } else {
+        const uint8_t placeholder[8] = {};
+        ifd.WriteAll(s, placeholder, 8);
+        at.pages = 1;
+    }
+
+    // The work bitmap: the page itself unless its pixel format must change.
+    std::optional<TIEBitmap> converted;
+    if (bilevel && bitmap.PixelFormat() != TIEPixelFormat::ie1g) {
+        converted = ToBilevel(bitmap);
+    } else if (!bilevel && bitmap.PixelFormat() == TIEPixelFormat::ie1g) {
+        converted = bitmap;
+        converted->ConvertTo24();
+    }
+    const TIEBitmap& W = converted ? *converted : bitmap;
+    const bool w1 = W.PixelFormat() == TIEPixelFormat::ie1g;
+    std::unique_ptr<TIEColorQuantizer> quantizer;
+    if (ctx.QuantizerColors && !w1)
+        quantizer = std::make_unique<TIEColorQuantizer>(W, ctx.QuantizerColors, ctx.Photomet == tpBlackIsZero);
+
+    // Algorithm 7: tags and data in the order they are produced.
+    if (!params.TIFF_ImageDescription.empty()) ifd.WriteString(s, 270, params.TIFF_ImageDescription);
+    ifd.WriteSingleRational(s, 282, params.DpiX);
+    ifd.WriteSingleRational(s, 283, params.DpiY);
+    ifd.WriteSingleShort(296, 2);
+    ifd.WriteSingleLong(256, uint32_t(W.Width()));
+    ifd.WriteSingleLong(257, uint32_t(W.Height()));
+    if (w1)
+        ifd.WriteSingleShort(258, 1);
+    else if (ctx.Photomet == tpBlackIsZero || ctx.Photomet == tpPalette)
+        ifd.WriteSingleShort(258, uint16_t(ctx.BitsPerSample));
+    else if (ctx.Photomet == tpCMYK || ctx.hasalpha)
+        ifd.WriteMultiShort(s, 258, {8, 8, 8, 8}); // one value per sample, alpha included
+    else
+        ifd.WriteMultiShort(s, 258, {8, 8, 8});
+    ifd.WriteSingleShort(259, ctx.Compression);
+    uint16_t photometric;
+    if (w1)
+        photometric = ctx.Photomet == tpWhiteIsZero ? 0 : 1;
+    else
+        switch (ctx.Photomet) {
+        case tpBlackIsZero: photometric = 1; break;
+        case tpPalette: photometric = 3; break;
+        case tpCMYK: photometric = 5; break;
+        case tpYCbCr: photometric = 6; break;
+        case tpCIELab: photometric = 8; break;
+        default: photometric = 2; break;
+        }
+    ifd.WriteSingleShort(262, photometric);
+    if (!params.TIFF_DocumentName.empty()) ifd.WriteString(s, 269, params.TIFF_DocumentName);
+    if (IsCCITT(ctx.Compression)) {
+        ifd.WriteSingleShort(266, uint16_t(ctx.FillOrder));
+        ifd.WriteSingleShort(284, 1);
+        ifd.WriteSingleShort(327, 0);
+    }
+    check();
+
+    // Algorithm 8: strips, each encoded on its own.
+    const int height = W.Height();
+    int rowsPerStrip = height;
+    int stripCount = 1;
+    if (ctx.Compression != kCompJPEG && ctx.Compression != kCompDeflate) {
+        uint64_t count = params.TIFF_StripCount > 0 ? uint64_t(params.TIFF_StripCount)
+                                                    : std::max<uint64_t>(1, uint64_t(height) * W.RowLen() / kStripBytes);
+        count = std::min<uint64_t>(count, uint64_t(height));
+        rowsPerStrip = int(uint64_t(height) / count);
+        // Enough strips for every row, the last one shorter when the height
+        // does not divide evenly.
+        stripCount = (height + rowsPerStrip - 1) / rowsPerStrip;
+    }
+    std::vector<uint32_t> offsets(static_cast<std::size_t>(stripCount)), counts(static_cast<std::size_t>(stripCount));
+    TRowSource rows(W, ctx, quantizer.get());
+    const int width = W.Width();
+    const std::size_t len = rows.Length();
+    for (int k = 0; k < stripCount && !*abort; ++k) {
+        const uint64_t stripStart = s.Position();
+        const int y0 = k * rowsPerStrip, y1 = std::min(height, y0 + rowsPerStrip);
+        switch (ctx.Compression) {
+        case kCompMH:
+            for (int y = y0; y < y1 && !*abort; ++y) EncodeMHRowAligned(rows.Row(y), width, s, ctx.FillOrder, abort);
+            break;
+        case kCompG3:
+        case kCompG4: {
+            TCCITTState state;
+            state.Reset();
+            for (int y = y0; y < y1 && !*abort; ++y) {
+                if (ctx.Compression == kCompG4)
+                    EncodeG4Row(rows.Row(y), width, s, ctx.FillOrder, abort, state);
+                else if (ctx.T4Options & 1)
+                    EncodeG3Row(rows.Row(y), width, s, ctx.FillOrder, abort, state);
+                else
+                    EncodeMHRow(rows.Row(y), width, s, true, ctx.FillOrder, abort, state);
+            }
+            if (!*abort) {
+                if (ctx.Compression == kCompG4)
+                    EncodeG4Row(nullptr, 0, s, ctx.FillOrder, abort, state);
+                else if (ctx.T4Options & 1)
+                    EncodeG3Row(nullptr, 0, s, ctx.FillOrder, abort, state);
+                else
+                    EncodeMHRow(nullptr, 0, s, false, ctx.FillOrder, abort, state);
+            }
+            break;
+        }
+        case kCompLZW: {
+            TLZWStatePtr state;
+            for (int y = y0; y < y1 && !*abort; ++y) LZWEncode(rows.Row(y), len, s, state, abort);
+            if (!*abort) LZWEncode(nullptr, 0, s, state, abort);
+            break;
+        }
+        case kCompPackBits:
+            for (int y = y0; y < y1 && !*abort; ++y) PackBitsEncodeRow(rows.Row(y), len, s, abort);
+            break;
+        case kCompDeflate: {
+            TDeflateEncoder deflate(s, params.TIFF_ZIPCompression, abort);
+            for (int y = y0; y < y1 && !*abort; ++y) deflate.Write(rows.Row(y), len);
+            if (!*abort) deflate.Finish();
+            break;
+        }
+        case kCompJPEG: {
+            TJPEGEncodeParams jp;
+            jp.Quality = ctx.jpegquality;
+            jp.ColorSpace = TIOJPEGColorSpace(ctx.jpegcolorspace);
+            jp.DpiX = jp.DpiY = 300;
+            try {
+                EncodeJPEG(W, jp, s);
+            } catch (const EVelmaroError&) {
+                if (s.Failed() || s.TooLarge()) Fail(progress, s);
+                progress.Aborting = true;
+                throw;
+            }
+            break;
+        }
+        default:
+            for (int y = y0; y < y1 && !*abort; ++y) ifd.WriteAll(s, rows.Row(y), len);
+            break;
+        }
+        offsets[std::size_t(k)] = uint32_t(stripStart);
+        counts[std::size_t(k)] = uint32_t(s.Position() - stripStart);
+    }
+    check();
+    // Cancelled by the caller: the page gets no directory.
+    if (*abort) return 0;
+
+    ifd.WriteSingleLong(278, uint32_t(rowsPerStrip));
+    ifd.WriteMultiLongEx(s, 273, offsets);
+    ifd.WriteMultiLongEx(s, 279, counts);
+    uint16_t samples = (w1 || ctx.Photomet == tpBlackIsZero || ctx.Photomet == tpPalette) ? 1
+                       : ctx.Photomet == tpCMYK                                         ? 4
+                                                                                        : 3;
+    if (ctx.hasalpha) ++samples;
+    ifd.WriteSingleShort(277, samples);
+    // Unassociated alpha: the colour samples are not premultiplied.
+    if (ctx.hasalpha) ifd.WriteSingleShort(338, 2);
+    if (ctx.Predictor == 2) ifd.WriteSingleShort(317, 2);
+    if (!params.TIFF_PageName.empty()) ifd.WriteString(s, 285, params.TIFF_PageName);
+    if (params.TIFF_XPos != 0) ifd.WriteSingleRational(s, 286, params.TIFF_XPos);
+    if (params.TIFF_YPos != 0) ifd.WriteSingleRational(s, 287, params.TIFF_YPos);
+    if (ctx.Compression == kCompG3) ifd.WriteSingleLong(292, ctx.T4Options);
+    if (ctx.Compression == kCompG4) ifd.WriteSingleLong(292, 0);
+    if (ctx.Compression == kCompG3 || ctx.Compression == kCompG4) ifd.WriteSingleLong(293, 0);
+    ifd.WriteSingleLong(254, params.TIFF_NewSubfileType);
+    if (params.TIFF_PageNumber >= 0 || params.TIFF_PageCount >= 0)
+        ifd.WriteMultiShort(s, 297,
+                            {uint16_t(std::max(0, params.TIFF_PageNumber)), uint16_t(std::max(0, params.TIFF_PageCount))});
+    if (!params.IPTC_Data.empty()) ifd.WriteArrayOfByte(s, 33723, TIFF_TYPE_UNDEFINED, params.IPTC_Data);
+    if (!params.XMP_Data.empty()) ifd.WriteArrayOfByte(s, 700, TIFF_TYPE_BYTE, params.XMP_Data);
+    if (!params.ICC_Profile.empty()) ifd.WriteArrayOfByte(s, 34675, TIFF_TYPE_UNDEFINED, params.ICC_Profile);
+    if (!params.ImagingAnnot.empty()) ifd.WriteArrayOfByte(s, 32932, TIFF_TYPE_BYTE, params.ImagingAnnot);
+    if (!params.PS_ImageResources.empty()) ifd.WriteArrayOfByte(s, 34377, TIFF_TYPE_BYTE, params.PS_ImageResources);
+    if (!params.PS_ImageSource.empty()) ifd.WriteArrayOfByte(s, 37724, TIFF_TYPE_UNDEFINED, params.PS_ImageSource);
+    if (quantizer && ctx.Photomet == tpPalette) {
+        const std::vector<uint32_t>& pal = quantizer->Palette();
+        const std::size_t n = pal.size();
+        std::vector<uint16_t> map(3 * n);
+        for (std::size_t i = 0; i < n; ++i) {
+            map[i] = uint16_t(((pal[i] >> 16) & 255) * 257);
+            map[n + i] = uint16_t(((pal[i] >> 8) & 255) * 257);
+            map[2 * n + i] = uint16_t((pal[i] & 255) * 257);
+        }
+        ifd.WriteMultiShort(s, 320, map);
+    }
+    check();
+
+    // Algorithm 9: the directory, then the link that makes it part of the
+    // file (written last, so a failed directory leaves the chain as it was).
+    ifd.AlignEven(s);
+    const uint64_t dirOffset = s.Position();
+    ifd.ReorderTags();
+    ifd.WriteDirectory(s, append ? at.oldLink : 0);
+    check();
+    const uint64_t dirEnd = s.Position();
+    uint8_t link[8];
+    if (append) {
+        PutU32(link, uint32_t(dirOffset));
+        s.Seek(at.linkField);
+        ifd.WriteAll(s, link, 4);
+    } else {
+        link[0] = 'I';
+        link[1] = 'I';
+        link[2] = 42;
+        link[3] = 0;
+        PutU32(link + 4, uint32_t(dirOffset));
+        s.Seek(start);
+        ifd.WriteAll(s, link, 8);
+    }
+    check();
+    s.Seek(dirEnd);
+    return at.pages;
+}

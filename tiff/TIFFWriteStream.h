@@ -1,0 +1,36 @@
+#pragma once
+// The TIFF page writer (module tiffilt): writes one page as a baseline TIFF 6.0
+// image file directory, little-endian, and links it into the file's chain.
+//
+// Contract:
+//  - append == false: a new file starts at the stream's current position.
+//    append == true: the stream must be positioned at the start of an existing
+//    little-endian TIFF; the page is inserted before directory number
+//    params.TIFF_ImageIndex, or appended when the index is at or past the end.
+//  - params is normalised to what is actually stored (sample layout,
+//    compression, photometric) and the caller sees the changes.
+//  - Returns the number of pages in the file after the write. Returns 0, with
+//    progress.Aborting set and nothing written, when appending to a stream that
+//    is not a little-endian TIFF. Returns 0 without writing a directory when
+//    progress.Aborting was set by the caller (the page's strips stay behind as
+//    unreferenced bytes; earlier pages are intact).
+//  - Throws EVelmaroError (after setting progress.Aborting) when the bitmap is
+//    empty (nothing written), when the medium refuses bytes, or when the page
+//    would need offsets past 4 GiB. In the latter two cases the page gets no
+//    directory and earlier pages stay intact.
+//  - Leaves the stream positioned after the new directory.
+#include "TIOParams.h"
+
+class TIEBitmap;
+class TStream;
+struct TIEProgressRecord;
+struct TTIFFWriterContext;
+
+int TIFFWriteStream(TStream& stream, bool append, const TIEBitmap& bitmap, TIEProgressRecord& progress,
+                    TIOParams& params);
+
+// The normalisation of the parameter record against the bitmap and the
+// compression decisions, without writing (exposed for tests and callers that
+// want to know what will be stored). `workIsBilevel` tells whether the page is
+// stored from a 1-bit work bitmap.
+TTIFFWriterContext TIFFNormaliseParams(const TIEBitmap& bitmap, TIOParams& params, bool& workIsBilevel);
