@@ -16,6 +16,7 @@ packages=(
   qpdf poppler-utils libtiff-tools ghostscript mupdf-tools
   imagemagick
   fonts-dejavu-core
+  locales
 )
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -23,6 +24,8 @@ if [ "$(id -u)" -ne 0 ]; then
 else
   SUDO=
 fi
+# A locale with a decimal comma, for the tests that prove numbers in PDF files ignore the locale.
+trap 'locale -a 2>/dev/null | grep -qix de_DE.utf8 || $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 || true' EXIT
 
 missing=()
 for p in "${packages[@]}"; do

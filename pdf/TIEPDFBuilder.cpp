@@ -1,0 +1,452 @@
+#include "TIEPDFBuilder.h"
+
+#include "PDFPlacement.h"
+#include "PDFRunLength.h"
+#include "TIEBitmap.h"
+#include "TIEPDFIntegerObject.h"
+#include "TIEPDFNameObject.h"
+#include "TIEPDFRefObject.h"
+#include "TIEPDFStreamCache.h"
+#include "TIEPDFStringObject.h"
+#include "TStream.h"
+#include "VelmaroError.h"
+
+#if VELMARO_PDF_HAVE_CCITT
+#include "CCITTEncoder.h"
+#endif
+#if VELMARO_PDF_HAVE_LZW
+#include "LZWEncoder.h"
+#endif
+#if VELMARO_PDF_HAVE_JPEG
+#include "JPEGEncoder.h"
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// One row of a 1-bit bitmap, ceil(width/8) bytes, without the row padding.
+// The bits past the width in the last byte hold no pixels; they are cleared
+// so that equal pages give equal files.
+void CopyBilevelRow(const TIEBitmap& bitmap, int y, uint8_t* dst)
+{
+    const std::size_t n = bitmap.RowBytes();
+    std::copy_n(bitmap.Scanline(y), n, dst);
+    if (const int tail = bitmap.Width() % 8) dst[n - 1] &= uint8_t(0xFF << (8 - tail));
+}
+
+// One 24-bit row in red, green, blue order (stored blue, green, red).
+void CopyRGBRow(const TIEBitmap& bitmap, int y, uint8_t* dst)
+{
+    const uint8_t* src = bitmap.Scanline(y);
+    for (int x = 0; x < bitmap.Width(); ++x, src += 3, dst += 3) {
+        dst[0] = src[2];
+        dst[1] = src[1];
+        dst[2] = src[0];
+    }
+}
+
+// Every pixel row as the image stream's raw samples, one after the other.
+std::vector<uint8_t> RawSamples(const TIEBitmap& bitmap)
+{
+    const bool bilevel = bitmap.PixelFormat() == TIEPixelFormat::ie1g;
+    const std::size_t rowBytes = bitmap.RowBytes();
+    std::vector<uint8_t> data(rowBytes * std::size_t(bitmap.Height()));
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        uint8_t* dst = data.data() + rowBytes * std::size_t(y);
+        if (bilevel) CopyBilevelRow(bitmap, y, dst);
+        else CopyRGBRow(bitmap, y, dst);
+    }
+    return data;
+}
+
+[[noreturn]] void Unavailable(const char* what)
+{
+    throw EVelmaroError(std::string("this build has no ") + what + " encoder");
+}
+
+void AddCCITTKeys(TIEPDFDictionaryObject& dict, int k, const TIEBitmap& bitmap)
+{
+    dict.AddName("Filter", "CCITTFaxDecode");
+    auto* parms = dict.Add("DecodeParms", std::make_unique<TIEPDFDictionaryObject>());
+    parms->AddInteger("K", k);
+    parms->AddBoolean("BlackIs1", true);
+    parms->AddInteger("Columns", bitmap.Width());
+    parms->AddInteger("Rows", bitmap.Height());
+    parms->AddBoolean("EndOfLine", false);
+    parms->AddBoolean("Uncompressed", true);
+    parms->AddBoolean("EncodedByteAlign", false);
+    parms->AddBoolean("EndOfBlock", false);
+}
+
+} // namespace
+
+TIEPDFBuilder::TIEPDFBuilder()
+{
+    FCatalog = std::make_unique<TIEPDFDictionaryObject>();
+    FCatalog->AddName("Type", "Catalog");
+    AddIndirectObject(FCatalog.get());
+
+    FResources = std::make_unique<TIEPDFDictionaryObject>();
+    auto* procSet = FResources->Add("ProcSet", std::make_unique<TIEPDFArrayObject>());
+    procSet->AddName("PDF");
+    procSet->AddName("ImageB");
+    FResources->Add("XObject", std::make_unique<TIEPDFDictionaryObject>());
+    FResources->Add("Font", std::make_unique<TIEPDFDictionaryObject>());
+    FResources->Add("ExtGState", std::make_unique<TIEPDFDictionaryObject>());
+    FResources->DontFree = true;
+    AddIndirectObject(FResources.get());
+
+    FInfo = std::make_unique<TIEPDFDictionaryObject>();
+    AddIndirectObject(FInfo.get());
+}
+
+TIEPDFBuilder::~TIEPDFBuilder() = default;
+
+void TIEPDFBuilder::AddIndirectObject(TIEPDFObject* object)
+{
+    FIndirectObjects.push_back(object);
+    object->Index = int32_t(FIndirectObjects.size());
+}
+
+void TIEPDFBuilder::SetCurrentPageIndex(int index)
+{
+    if (index < 0 || index >= PageCount()) throw EVelmaroError("no page " + std::to_string(index) + " in the document");
+    FPageIndex = index;
+}
+
+int TIEPDFBuilder::AddPage(int paperWidth, int paperHeight)
+{
+    auto content = std::make_unique<TIEPDFStreamObject>();
+    AddIndirectObject(content.get());
+    const int32_t contentNumber = content->Index;
+    FContentStreams.push_back(std::move(content));
+
+    auto page = std::make_unique<TIEPDFDictionaryObject>();
+    page->AddName("Type", "Page");
+    page->AddRef("Resources", FResources->Index);
+    auto* box = page->Add("MediaBox", std::make_unique<TIEPDFArrayObject>());
+    box->AddInteger(0);
+    box->AddInteger(0);
+    box->AddInteger(paperWidth);
+    box->AddInteger(paperHeight);
+    page->AddRef("Contents", contentNumber);
+    AddIndirectObject(page.get());
+    FPages.push_back(std::move(page));
+    FPageIndex = int(FPages.size()) - 1;
+    FPagesSizes.emplace_back(paperWidth, paperHeight);
+    return FPageIndex;
+}
+
+int TIEPDFBuilder::AddPageWithImage(const TIEBitmap& bitmap, TIOParams& params)
+{
+    if (bitmap.IsEmpty()) throw EVelmaroError("cannot add an empty image to the PDF document");
+    int w = params.PDF_PaperWidth, h = params.PDF_PaperHeight;
+    const int m = params.PDF_PageMargin;
+    if (w < 1 || h < 1) {
+        w = RoundHalfEven(bitmap.Width() / 110.0 * 72) + 2 * m;
+        h = RoundHalfEven(bitmap.Height() / 110.0 * 72) + 2 * m;
+    }
+    const bool shrinkOnly = params.PDF_ImageOptions & iepioShrinkOnly;
+    const bool centered = params.PDF_ImageOptions & iepioCentered;
+    const TIEPlacementRect r =
+        PDFPlacementRect(bitmap.Width(), bitmap.Height(), w - 2 * m, h - 2 * m, true, !shrinkOnly, centered, centered);
+    AddPage(w, h);
+    AddImage(m + r.Left, m + r.Top, r.Width(), r.Height(), bitmap, 0, 1, params);
+    return FPageIndex;
+}
+
+std::unique_ptr<TIEPDFStreamObject> TIEPDFBuilder::EncodeImage(const TIEBitmap& bitmap, TIOParams& params)
+{
+    auto image = std::make_unique<TIEPDFStreamObject>();
+    auto& dict = image->Dict();
+    const int width = bitmap.Width(), height = bitmap.Height();
+    [[maybe_unused]] bool abort = false; // short writes cannot happen on a memory stream
+
+    if (bitmap.PixelFormat() == TIEPixelFormat::ie1g) {
+        params.BitsPerSample = 1;
+        params.SamplesPerPixel = 1;
+        // JPEG cannot hold a bilevel page well; such pages go to Group 3 2D.
+        if (params.PDF_Compression == ioPDF_JPEG) params.PDF_Compression = ioPDF_G3FAX2D;
+        switch (params.PDF_Compression) {
+        case ioPDF_RLE: {
+            const auto raw = RawSamples(bitmap);
+            image->Data() = PDFRunLengthEncode(raw.data(), raw.size());
+            auto* filter = dict.Add("Filter", std::make_unique<TIEPDFArrayObject>());
+            filter->AddName("RunLengthDecode");
+            break;
+        }
+        case ioPDF_G4FAX:
+        case ioPDF_G3FAX2D: {
+#if VELMARO_PDF_HAVE_CCITT
+            // The coder writes 1 bits as black runs; BlackIs1 makes readers
+            // return the stored bits, which /DeviceGray shows 1 = white.
+            const bool g4 = params.PDF_Compression == ioPDF_G4FAX;
+            TMemoryStream out;
+            TCCITTState state;
+            state.Reset();
+            for (int y = 0; y < height; ++y) {
+                if (g4) EncodeG4Row(bitmap.Scanline(y), width, out, 1, &abort, state);
+                else EncodeG3Row(bitmap.Scanline(y), width, out, 1, &abort, state);
+            }
+            if (g4) EncodeG4Row(nullptr, 0, out, 1, &abort, state);
+            else EncodeG3Row(nullptr, 0, out, 1, &abort, state);
+            image->Data().swap(out.Data());
+            AddCCITTKeys(dict, g4 ? -1 : 1, bitmap);
+#else
+            Unavailable("CCITT");
+#endif
+            break;
+        }
+        case ioPDF_LZW: {
+#if VELMARO_PDF_HAVE_LZW
+            TMemoryStream out;
+            TLZWStatePtr state;
+            std::vector<uint8_t> row(bitmap.RowBytes());
+            for (int y = 0; y < height; ++y) {
+                CopyBilevelRow(bitmap, y, row.data());
+                LZWEncode(row.data(), row.size(), out, state, &abort);
+            }
+            LZWEncode(nullptr, 0, out, state, &abort);
+            image->Data().swap(out.Data());
+            dict.AddName("Filter", "LZWDecode");
+#else
+            Unavailable("LZW");
+#endif
+            break;
+        }
+        default: image->Data() = RawSamples(bitmap); break;
+        }
+        dict.AddName("ColorSpace", "DeviceGray");
+        dict.AddInteger("BitsPerComponent", 1);
+        return image;
+    }
+
+    params.BitsPerSample = 8;
+    params.SamplesPerPixel = 3;
+    const char* colorSpace = "DeviceRGB";
+    switch (params.PDF_Compression) {
+    case ioPDF_LZW: {
+#if VELMARO_PDF_HAVE_LZW
+        TMemoryStream out;
+        TLZWStatePtr state;
+        std::vector<uint8_t> row(std::size_t(width) * 3);
+        for (int y = 0; y < height; ++y) {
+            CopyRGBRow(bitmap, y, row.data());
+            LZWEncode(row.data(), row.size(), out, state, &abort);
+        }
+        LZWEncode(nullptr, 0, out, state, &abort);
+        image->Data().swap(out.Data());
+        dict.AddName("Filter", "LZWDecode");
+#else
+        Unavailable("LZW");
+#endif
+        break;
+    }
+    case ioPDF_JPEG: {
+#if VELMARO_PDF_HAVE_JPEG
+        TMemoryStream out;
+        EncodeJPEG(bitmap, TJPEGEncodeParams::FromIOParams(params), out);
+        image->Data().swap(out.Data());
+        dict.AddName("Filter", "DCTDecode");
+        if (params.JPEG_ColorSpace == ioJPEG_GRAYLEV) colorSpace = "DeviceGray";
+        // Four-component JPEG data must not be declared as three components.
+        if (params.JPEG_ColorSpace == ioJPEG_CMYK || params.JPEG_ColorSpace == ioJPEG_YCbCrK)
+            colorSpace = "DeviceCMYK";
+#else
+        Unavailable("JPEG");
+#endif
+        break;
+    }
+    default: image->Data() = RawSamples(bitmap); break;
+    }
+    dict.AddName("ColorSpace", colorSpace);
+    dict.AddInteger("BitsPerComponent", 8);
+    return image;
+}
+
+std::string TIEPDFBuilder::FillOpacityState(double opacity)
+{
+    const int d = std::clamp(int(std::trunc(opacity * 255)), 0, 255);
+    const std::string name = "GSF" + std::to_string(d);
+    if (!FUsedFillTransps[std::size_t(d)]) {
+        auto* states = static_cast<TIEPDFDictionaryObject*>(FResources->Get("ExtGState"));
+        auto* state = states->Add(name, std::make_unique<TIEPDFDictionaryObject>());
+        state->AddReal("ca", opacity);
+        FUsedFillTransps[std::size_t(d)] = true;
+    }
+    return name;
+}
+
+void TIEPDFBuilder::AddImage(double x, double y, double width, double height, const TIEBitmap& bitmap,
+                             double rotation, double opacity, TIOParams& params)
+{
+    if (FPageIndex < 0) throw EVelmaroError("cannot add an image before the first page");
+    if (bitmap.IsEmpty()) throw EVelmaroError("cannot add an empty image to the PDF document");
+    if (!FCache) FCache = std::make_shared<TIEPDFStreamCache>();
+
+    int32_t maskNumber = 0;
+    if (bitmap.HasAlphaChannel() && bitmap.PixelFormat() != TIEPixelFormat::ie1g) {
+        auto mask = std::make_unique<TIEPDFStreamObject>();
+        auto& data = mask->Data();
+        data.reserve(std::size_t(bitmap.Width()) * std::size_t(bitmap.Height()));
+        for (int row = 0; row < bitmap.Height(); ++row) {
+            const uint8_t* a = bitmap.AlphaScanline(row);
+            data.insert(data.end(), a, a + bitmap.Width());
+        }
+        auto& md = mask->Dict();
+        md.AddName("Type", "XObject");
+        md.AddName("Subtype", "Image");
+        md.AddName("ColorSpace", "DeviceGray");
+        md.AddInteger("BitsPerComponent", 8);
+        md.AddInteger("Width", bitmap.Width());
+        md.AddInteger("Height", bitmap.Height());
+        mask->FlushToCache(FCache);
+        AddIndirectObject(mask.get());
+        maskNumber = mask->Index;
+        FImages.push_back(std::move(mask));
+    }
+
+    auto image = EncodeImage(bitmap, params);
+    auto& dict = image->Dict();
+    dict.Insert(0, "Type", new TIEPDFNameObject("XObject"));
+    dict.Insert(1, "Subtype", new TIEPDFNameObject("Image"));
+    dict.AddInteger("Width", bitmap.Width());
+    dict.AddInteger("Height", bitmap.Height());
+    if (maskNumber) dict.AddRef("SMask", maskNumber);
+    // Out of memory at once: the document keeps only the file offset.
+    image->FlushToCache(FCache);
+    AddIndirectObject(image.get());
+    const int32_t imageNumber = image->Index;
+    const std::string imageName = "lm" + std::to_string(FImages.size());
+    FImages.push_back(std::move(image));
+
+    double w = width == 0 ? bitmap.Width() : width;
+    double h = height == 0 ? bitmap.Height() : height;
+    if (w < 1) w = 1;
+    if (h < 1) h = 1;
+    const double pageY = FPagesSizes[std::size_t(FPageIndex)].second - y;
+
+    std::string text = "\nq";
+    text += "\n1. 0. 0. 1. " + FormatPDFFixed(x + w / 2) + " " + FormatPDFFixed(pageY - h / 2) + " cm";
+    if (rotation != 0) {
+        const double r = rotation * std::numbers::pi / 180;
+        text += "\n" + FormatPDFFixed(std::cos(r)) + " " + FormatPDFFixed(std::sin(r)) + " " +
+                FormatPDFFixed(-std::sin(r)) + " " + FormatPDFFixed(std::cos(r)) + " 0 0 cm";
+    }
+    text += "\n" + FormatPDFFixed(w) + " 0. 0. " + FormatPDFFixed(h) + " 0. 0. cm";
+    text += "\n1. 0. 0. 1. " + FormatPDFFixed(-0.5) + " " + FormatPDFFixed(-0.5) + " cm";
+    text += "\n/" + FillOpacityState(opacity) + " gs";
+    text += "\n/" + imageName + " Do";
+    text += "\nQ";
+    FContentStreams[std::size_t(FPageIndex)]->AddContent(text);
+
+    static_cast<TIEPDFDictionaryObject*>(FResources->Get("XObject"))->AddRef(imageName, imageNumber);
+}
+
+void TIEPDFBuilder::FillInfo(const std::string& title, const std::string& author, const std::string& subject,
+                             const std::string& keywords, const std::string& creator, const std::string& producer,
+                             std::optional<TPDFDateTime> creationDateTime)
+{
+    // Refilled on every save, so no key ever appears twice.
+    FInfo->Clear();
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"Title", &title},     {"Author", &author},   {"Subject", &subject},
+        {"Keywords", &keywords}, {"Creator", &creator}, {"Producer", &producer},
+    };
+    for (const auto& [key, text] : texts)
+        if (!text->empty()) FInfo->AddString(key, PDFTextString(*text));
+    const std::string date = FormatPDFDate(creationDateTime ? *creationDateTime : Clock());
+    FInfo->AddString("CreationDate", date);
+    FInfo->AddString("ModDate", date);
+}
+
+void TIEPDFBuilder::SaveToFile(const std::string& fileName, const std::string& title, const std::string& author,
+                               const std::string& subject, const std::string& keywords, const std::string& creator,
+                               const std::string& producer, std::optional<TPDFDateTime> creationDateTime)
+{
+    FillInfo(title, author, subject, keywords, creator, producer, creationDateTime);
+    TAtomicFile file(fileName);
+    try {
+        WriteDocument(file.Stream());
+    } catch (const EVelmaroError& e) {
+        throw EVelmaroError(e.what(), fileName);
+    }
+    file.Commit();
+}
+
+void TIEPDFBuilder::SaveToStream(TStream& stream, const std::string& title, const std::string& author,
+                                 const std::string& subject, const std::string& keywords, const std::string& creator,
+                                 const std::string& producer, std::optional<TPDFDateTime> creationDateTime)
+{
+    FillInfo(title, author, subject, keywords, creator, producer, creationDateTime);
+    WriteDocument(stream);
+}
+
+void TIEPDFBuilder::WriteDocument(TStream& stream)
+{
+    // The page tree exists only while the document is written; taking it
+    // down again afterwards (also after an error) lets a builder be saved
+    // more than once.
+    auto tree = std::make_unique<TIEPDFDictionaryObject>();
+    tree->AddName("Type", "Pages");
+    AddIndirectObject(tree.get());
+    struct TearDown {
+        TIEPDFBuilder& b;
+        ~TearDown()
+        {
+            for (auto& page : b.FPages) page->Remove("Parent");
+            b.FCatalog->Remove("Pages");
+            b.FIndirectObjects.pop_back();
+        }
+    } tearDown{*this};
+
+    auto kids = std::make_unique<TIEPDFArrayObject>();
+    for (auto& page : FPages) {
+        kids->AddRef(page->Index);
+        page->AddRef("Parent", tree->Index);
+    }
+    tree->Add("Kids", std::move(kids));
+    tree->AddInteger("Count", PageCount());
+    FCatalog->AddRef("Pages", tree->Index);
+
+    // Offsets count from where the document starts in the stream.
+    const int64_t base = int64_t(stream.Position());
+    WriteHeader(stream, base);
+    WriteBody(stream, base);
+    WriteXRefAndTrailer(stream, base);
+}
+
+void TIEPDFBuilder::WriteHeader(TStream& stream, int64_t)
+{
+    PDFWrite(stream, "%PDF-1.4\n");
+    PDFWrite(stream, "%\xC8\xD2\xF0\xFE\n");
+}
+
+void TIEPDFBuilder::WriteBody(TStream& stream, int64_t base)
+{
+    for (TIEPDFObject* object : FIndirectObjects) {
+        const int64_t p = int64_t(stream.Position()) - base;
+        // Refuse now rather than after writing gigabytes more.
+        if (p > kMaxPDFXRefOffset) FormatXRefEntry(p);
+        PDFWrite(stream, PDFIntToString(object->Index) + " 0 obj\n");
+        object->Write(stream);
+        PDFWrite(stream, "\nendobj\n");
+        object->Position = p;
+    }
+}
+
+void TIEPDFBuilder::WriteXRefAndTrailer(TStream& stream, int64_t base)
+{
+    const int64_t x = int64_t(stream.Position()) - base;
+    const std::string count = PDFIntToString(int64_t(FIndirectObjects.size()) + 1);
+    std::string text = "xref\n0 " + count + "\n0000000000 65535 f \n";
+    for (const TIEPDFObject* object : FIndirectObjects) text += FormatXRefEntry(object->Position);
+    const std::string id = FormatPDFID(NewDocumentID());
+    text += "trailer\n<< /Size " + count + "\n/Root " + PDFIntToString(FCatalog->Index) + " 0 R\n/Info " +
+            PDFIntToString(FInfo->Index) + " 0 R\n/ID [" + id + " " + id + "]>>\n";
+    text += "startxref\n" + PDFIntToString(x) + "\n%%EOF\n";
+    PDFWrite(stream, text);
+}

@@ -1,0 +1,109 @@
+#pragma once
+// Builds a PDF document of page images: one page per image, fitted on a page
+// of the chosen paper size and encoded with the chosen compression, then
+// written as a complete PDF 1.4 file.
+//
+// Usage: create, AddPageWithImage for every page (in order), SaveToFile once,
+// destroy. Each image is encoded and moved to a temporary file as it is
+// added, so memory holds one page image at a time however long the
+// document; the temporary file vanishes with the builder, also after an
+// error. Used by one thread at a time.
+//
+// Object numbers: 1 catalog, 2 the resource dictionary shared by every page,
+// 3 document information; per page its content stream, its page dictionary,
+// its image (an image with alpha adds a soft mask before it); the page tree
+// is registered during a save and is the last object.
+//
+// Clock and NewDocumentID are seams: tests replace them to get files that can
+// be compared byte for byte.
+#include "PDFFormat.h"
+#include "TIEPDFArrayObject.h"
+#include "TIEPDFDictionaryObject.h"
+#include "TIEPDFStreamObject.h"
+#include "TIOParams.h"
+#include "TPDFDateTime.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TIEBitmap;
+class TIEPDFStreamCache;
+class TStream;
+
+class TIEPDFBuilder {
+public:
+    TIEPDFBuilder();
+    ~TIEPDFBuilder();
+    TIEPDFBuilder(const TIEPDFBuilder&) = delete;
+    TIEPDFBuilder& operator=(const TIEPDFBuilder&) = delete;
+
+    // Appends a blank page of the size in points, makes it current and
+    // returns its index (from 0).
+    int AddPage(int paperWidth, int paperHeight);
+
+    // Appends a page sized by params (PDF_PaperWidth/Height, below 1 = from
+    // the image at 110 pixels per inch, plus PDF_PageMargin) and places the
+    // bitmap on it by PDF_ImageOptions, one pixel per point. Writes back
+    // BitsPerSample/SamplesPerPixel, and PDF_Compression when a 1-bit image
+    // asks for JPEG (stored as CCITT Group 3 2D instead). Returns the index.
+    int AddPageWithImage(const TIEBitmap& bitmap, TIOParams& params);
+
+    // Draws the bitmap on the current page: x, y from the page's top-left
+    // corner, width and height in points (0 = the pixel size), rotation in
+    // degrees, opacity 0..1. Throws EVelmaroError for an empty bitmap, when
+    // there is no page, or when the temporary file fails.
+    void AddImage(double x, double y, double width, double height, const TIEBitmap& bitmap, double rotation,
+                  double opacity, TIOParams& params);
+
+    // Writes the whole document. SaveToFile writes beside the target and
+    // replaces it only when the document is complete, so a failed save leaves
+    // an existing file as it was. Empty texts are left out; no date means now.
+    // Both throw EVelmaroError.
+    void SaveToFile(const std::string& fileName, const std::string& title = {}, const std::string& author = {},
+                    const std::string& subject = {}, const std::string& keywords = {},
+                    const std::string& creator = {}, const std::string& producer = {},
+                    std::optional<TPDFDateTime> creationDateTime = std::nullopt);
+    void SaveToStream(TStream& stream, const std::string& title = {}, const std::string& author = {},
+                      const std::string& subject = {}, const std::string& keywords = {},
+                      const std::string& creator = {}, const std::string& producer = {},
+                      std::optional<TPDFDateTime> creationDateTime = std::nullopt);
+
+    int PageCount() const { return int(FPages.size()); }
+    int CurrentPageIndex() const { return FPageIndex; }
+    void SetCurrentPageIndex(int index);
+    std::pair<double, double> PageSize(int index) const { return FPagesSizes.at(std::size_t(index)); }
+
+    // Seams for deterministic output.
+    std::function<TPDFDateTime()> Clock = TPDFDateTime::Now;
+    std::function<TPDFDocumentID()> NewDocumentID = RandomPDFDocumentID;
+
+private:
+    void AddIndirectObject(TIEPDFObject* object);
+    void FillInfo(const std::string& title, const std::string& author, const std::string& subject,
+                  const std::string& keywords, const std::string& creator, const std::string& producer,
+                  std::optional<TPDFDateTime> creationDateTime);
+    void WriteDocument(TStream& stream);
+    void WriteHeader(TStream& stream, int64_t base);
+    void WriteBody(TStream& stream, int64_t base);
+    void WriteXRefAndTrailer(TStream& stream, int64_t base);
+    std::string FillOpacityState(double opacity);
+    std::unique_ptr<TIEPDFStreamObject> EncodeImage(const TIEBitmap& bitmap, TIOParams& params);
+
+    std::vector<TIEPDFObject*> FIndirectObjects; // not owning; numbering order
+    std::vector<std::unique_ptr<TIEPDFDictionaryObject>> FPages;
+    std::vector<std::unique_ptr<TIEPDFStreamObject>> FImages;
+    std::vector<std::unique_ptr<TIEPDFStreamObject>> FContentStreams;
+    std::unique_ptr<TIEPDFDictionaryObject> FResources;
+    std::unique_ptr<TIEPDFDictionaryObject> FCatalog;
+    std::unique_ptr<TIEPDFDictionaryObject> FInfo;
+    std::array<bool, 256> FUsedStrokeTransps{};
+    std::array<bool, 256> FUsedFillTransps{};
+    std::vector<std::pair<double, double>> FPagesSizes;
+    int FPageIndex = -1;
+    std::shared_ptr<TIEPDFStreamCache> FCache; // one temporary file for every image
+};

@@ -1,0 +1,74 @@
+#include "TIEPDFDictionaryObject.h"
+
+#include "PDFFormat.h"
+#include "TIEPDFBooleanObject.h"
+#include "TIEPDFIntegerObject.h"
+#include "TIEPDFNameObject.h"
+#include "TIEPDFRealObject.h"
+#include "TIEPDFRefObject.h"
+#include "TIEPDFStringObject.h"
+
+#include <algorithm>
+
+namespace {
+
+bool SameKey(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+} // namespace
+
+void TIEPDFDictionaryObject::Write(TStream& stream)
+{
+    PDFWrite(stream, "<< ");
+    for (auto& [key, value] : FItems) {
+        PDFWrite(stream, "/" + key + " ");
+        value->Write(stream);
+        PDFWrite(stream, "\n");
+    }
+    PDFWrite(stream, ">>");
+}
+
+TIEPDFObject* TIEPDFDictionaryObject::Add(std::string key, TIEPDFObject* value)
+{
+    FItems.emplace_back(std::move(key), TIEPDFElement(value));
+    return value;
+}
+
+TIEPDFObject* TIEPDFDictionaryObject::Insert(std::size_t index, std::string key, TIEPDFObject* value)
+{
+    index = std::min(index, FItems.size());
+    FItems.emplace(FItems.begin() + std::ptrdiff_t(index), std::move(key), TIEPDFElement(value));
+    return value;
+}
+
+void TIEPDFDictionaryObject::AddInteger(std::string key, int64_t value) { Add(std::move(key), new TIEPDFIntegerObject(value)); }
+void TIEPDFDictionaryObject::AddReal(std::string key, double value) { Add(std::move(key), new TIEPDFRealObject(value)); }
+void TIEPDFDictionaryObject::AddBoolean(std::string key, bool value) { Add(std::move(key), new TIEPDFBooleanObject(value)); }
+void TIEPDFDictionaryObject::AddName(std::string key, std::string value)
+{
+    Add(std::move(key), new TIEPDFNameObject(std::move(value)));
+}
+void TIEPDFDictionaryObject::AddString(std::string key, std::string value)
+{
+    Add(std::move(key), new TIEPDFStringObject(std::move(value)));
+}
+void TIEPDFDictionaryObject::AddRef(std::string key, int32_t objNumber) { Add(std::move(key), new TIEPDFRefObject(objNumber, 0)); }
+
+TIEPDFObject* TIEPDFDictionaryObject::Get(std::string_view key) const
+{
+    for (const auto& [k, v] : FItems)
+        if (SameKey(k, key)) return v.get();
+    return nullptr;
+}
+
+bool TIEPDFDictionaryObject::Remove(std::string_view key)
+{
+    const auto it = std::find_if(FItems.begin(), FItems.end(), [&](const auto& e) { return SameKey(e.first, key); });
+    if (it == FItems.end()) return false;
+    FItems.erase(it);
+    return true;
+}

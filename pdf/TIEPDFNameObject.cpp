@@ -1,0 +1,5 @@
+#include "TIEPDFNameObject.h"
+
+#include "PDFFormat.h"
+
+void TIEPDFNameObject::Write(TStream& stream) { PDFWrite(stream, "/" + EscapePDFName(Value)); }

@@ -1,0 +1,5 @@
+#include "TIEPDFRealObject.h"
+
+#include "PDFFormat.h"
+
+void TIEPDFRealObject::Write(TStream& stream) { PDFWrite(stream, FormatPDFReal(Value)); }
