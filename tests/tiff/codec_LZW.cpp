@@ -1,0 +1,248 @@
+// LZW (TIFF variant): exact code streams for the width changes and the table
+// reset, and round trips through libtiff's LZW decoder (with and without the
+// horizontal predictor, which the writer applies before coding).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "LZWEncoder.h"
+#include "TStream.h"
+#include "codec_TestTiff.h"
+
+namespace {
+
+std::vector<uint8_t> LZW(const std::vector<uint8_t>& data, std::size_t chunk = 0)
+{
+    TMemoryStream out;
+    TLZWStatePtr state;
+    bool abort = false;
+    if (chunk == 0)
+        chunk = data.size();
+    for (std::size_t i = 0; i < data.size(); i += chunk)
+        LZWEncode(data.data() + i, std::min(chunk, data.size() - i), out, state, &abort);
+    LZWEncode(nullptr, 0, out, state, &abort);
+    EXPECT_FALSE(abort);
+    EXPECT_FALSE(state) << "finishing frees the state";
+    return out.Data();
+}
+
+// Packs codes MSB first at the given widths, padded with 0 bits.
+std::vector<uint8_t> PackCodes(const std::vector<std::pair<int, int>>& codes)
+{
+    std::string bits;
+    for (auto [code, width] : codes)
+        for (int i = width - 1; i >= 0; --i)
+            bits += ((code >> i) & 1) ? '1' : '0';
+    return BitsToBytes(bits);
+}
+
+// A de Bruijn sequence over all 256 byte values: every pair of adjacent bytes
+// occurs once, so every byte after the first misses the dictionary and the
+// code stream is the input itself.
+std::vector<uint8_t> DistinctPairs(std::size_t length)
+{
+    std::vector<uint8_t> seq;
+    std::vector<int> a(3, 0);
+    // Lyndon-word construction for order 2.
+    std::function<void(int, int)> db = [&](int t, int p) {
+        if (seq.size() >= length + 1)
+            return;
+        if (t > 2) {
+            if (2 % p == 0)
+                for (int j = 1; j <= p; ++j)
+                    seq.push_back(uint8_t(a[std::size_t(j)]));
+            return;
+        }
+        a[std::size_t(t)] = a[std::size_t(t - p)];
+        db(t + 1, p);
+        for (int j = a[std::size_t(t - p)] + 1; j < 256; ++j) {
+            a[std::size_t(t)] = j;
+            db(t + 1, t);
+        }
+    };
+    db(1, 1);
+    seq.resize(length);
+    return seq;
+}
+
+// Width of the k-th code after a Clear (k from 1): the code emitted while
+// the next free code is 511 is the last 9-bit one, and so on.
+int WidthAfterClear(int k)
+{
+    const int nextFree = 257 + k;
+    if (nextFree <= 511)
+        return 9;
+    if (nextFree <= 1023)
+        return 10;
+    if (nextFree <= 2047)
+        return 11;
+    return 12;
+}
+
+std::vector<uint8_t> Random(std::size_t n, uint32_t seed, int alphabet)
+{
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> v(n);
+    for (uint8_t& b : v)
+        b = uint8_t(rng() % unsigned(alphabet));
+    return v;
+}
+
+TDecoded DecodeLZW(const std::vector<uint8_t>& strip, int width, int height, int samples, int predictor)
+{
+    TStripLayout l;
+    l.width = width;
+    l.height = height;
+    l.bitsPerSample = 8;
+    l.samplesPerPixel = samples;
+    l.photometric = samples == 3 ? 2 : 1;
+    l.compression = 5;
+    l.predictor = predictor;
+    return DecodeStripWithLibtiff(l, strip);
+}
+
+} // namespace
+
+TEST(LZWGolden, FourEqualBytes)
+{
+    // Clear, 7, 258 (7 7), 7, End of information, in 9 bits, zero-padded.
+    EXPECT_EQ(LZW({7, 7, 7, 7}), PackCodes({{256, 9}, {7, 9}, {258, 9}, {7, 9}, {257, 9}}));
+    // The same bytes fed one call at a time form one continuous string.
+    EXPECT_EQ(LZW({7, 7, 7, 7}, 1), LZW({7, 7, 7, 7}));
+}
+
+TEST(LZWGolden, WidthGrowsAfterTheCodeEmittedAtNextFree511)
+{
+    const std::vector<uint8_t> data = DistinctPairs(1200);
+    std::vector<std::pair<int, int>> codes = {{256, 9}};
+    int k = 0;
+    for (std::size_t i = 0; i + 1 < data.size(); ++i)
+        codes.push_back({data[i], WidthAfterClear(++k)});
+    // The final prefix and End of information follow the same rule.
+    codes.push_back({data.back(), WidthAfterClear(++k)});
+    codes.push_back({257, WidthAfterClear(++k)});
+    ASSERT_EQ(WidthAfterClear(254), 9);
+    ASSERT_EQ(WidthAfterClear(255), 10);
+    EXPECT_EQ(LZW(data), PackCodes(codes));
+}
+
+TEST(LZWGolden, TableFullEmitsClearAt12BitsThen9BitCodes)
+{
+    const std::vector<uint8_t> data = DistinctPairs(5000);
+    std::vector<std::pair<int, int>> codes = {{256, 9}};
+    int k = 0;
+    for (std::size_t i = 0; i + 1 < data.size(); ++i) {
+        const int width = WidthAfterClear(++k);
+        codes.push_back({data[i], width});
+        if (257 + k >= 4094) {
+            // That miss found code 4093 taken: Clear goes out at 12 bits.
+            codes.push_back({256, 12});
+            k = 0;
+        }
+    }
+    codes.push_back({data.back(), WidthAfterClear(++k)});
+    codes.push_back({257, WidthAfterClear(++k)});
+    EXPECT_EQ(LZW(data), PackCodes(codes));
+}
+
+TEST(LZWRoundTrip, LibtiffDecodesTheSameBytes)
+{
+    struct TCase {
+        const char* name;
+        std::vector<uint8_t> data;
+        int width;
+        std::size_t rowsPerCall;
+    };
+    std::vector<uint8_t> runs;
+    std::mt19937 rng(9);
+    while (runs.size() < 200000)
+        runs.insert(runs.end(), 1 + rng() % 700, uint8_t(rng() % 3 == 0 ? 0 : 255));
+    runs.resize(200000);
+    const TCase cases[] = {
+        {"random bytes, several table resets", Random(100000, 1, 256), 1000, 1},
+        {"few symbols, long strings", Random(100000, 2, 3), 1000, 1},
+        {"zero bytes (key 0)", std::vector<uint8_t>(30000, 0), 300, 7},
+        {"runs of white and black bytes", runs, 2000, 3},
+        {"one byte", {42}, 1, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int height = int(c.data.size()) / c.width;
+        const std::vector<uint8_t> strip = LZW(c.data, std::size_t(c.width) * c.rowsPerCall);
+        const TDecoded d = DecodeLZW(strip, c.width, height, 1, 1);
+        EXPECT_TRUE(d.ok) << d.errors;
+        EXPECT_EQ(d.data, c.data);
+    }
+}
+
+TEST(LZWRoundTrip, DifferencedRGBRowsDecodeWithThePredictor)
+{
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    if (!LoadCorpusRGB("mixed/png/wet-day.png", width, height, rgb)) {
+        // Smooth gradients with noise stand in for a photo.
+        width = 333;
+        height = 50;
+        std::mt19937 rng(4);
+        rgb.resize(std::size_t(width) * 3 * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width * 3; ++x)
+                rgb[std::size_t(y) * width * 3 + x] = uint8_t(x / 3 + y + (x % 3) * 40 + rng() % 4);
+    } else {
+        height = std::min(height, 400);
+        rgb.resize(std::size_t(width) * 3 * height);
+    }
+    // Horizontal differencing, as the TIFF writer does before coding.
+    TMemoryStream out;
+    TLZWStatePtr state;
+    bool abort = false;
+    std::vector<uint8_t> row(std::size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = rgb.data() + std::size_t(y) * width * 3;
+        for (int x = 0; x < width * 3; ++x)
+            row[std::size_t(x)] = x < 3 ? src[x] : uint8_t(src[x] - src[x - 3]);
+        LZWEncode(row.data(), row.size(), out, state, &abort);
+    }
+    LZWEncode(nullptr, 0, out, state, &abort);
+    EXPECT_FALSE(abort);
+    const TDecoded d = DecodeLZW(out.Data(), width, height, 3, 2);
+    EXPECT_TRUE(d.ok) << d.errors;
+    EXPECT_EQ(d.data, rgb);
+}
+
+TEST(LZWOutput, WrittenIn254ByteBlocks)
+{
+    class TCountingStream : public TMemoryStream {
+    public:
+        std::vector<std::size_t> writes;
+        std::size_t Write(const void* data, std::size_t count) override
+        {
+            writes.push_back(count);
+            return TMemoryStream::Write(data, count);
+        }
+    } out;
+    const std::vector<uint8_t> data = Random(20000, 5, 256);
+    TLZWStatePtr state;
+    bool abort = false;
+    LZWEncode(data.data(), data.size(), out, state, &abort);
+    LZWEncode(nullptr, 0, out, state, &abort);
+    ASSERT_GT(out.writes.size(), 2u);
+    for (std::size_t i = 0; i + 1 < out.writes.size(); ++i)
+        EXPECT_EQ(out.writes[i], 254u);
+    EXPECT_LE(out.writes.back(), 254u);
+    EXPECT_EQ(out.Data(), LZW(data));
+}
+
+TEST(LZWFailure, ShortWriteSetsAbortAndCodingGoesOn)
+{
+    const std::vector<uint8_t> data = Random(20000, 6, 256);
+    TShortStream out(300);
+    TLZWStatePtr state;
+    bool abort = false;
+    LZWEncode(data.data(), data.size(), out, state, &abort);
+    LZWEncode(nullptr, 0, out, state, &abort);
+    EXPECT_TRUE(abort);
+    EXPECT_EQ(out.Size(), 300u);
+    EXPECT_FALSE(state);
+}
