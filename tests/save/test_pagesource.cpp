@@ -1,0 +1,382 @@
+// Page sources: file kinds, image files, TIFF frames, PDF pages, BMP page
+// files, against fixtures written here by libtiff and against the corpus.
+#include "BmpPageFile.h"
+#include "FileKind.h"
+#include "ImageFile.h"
+#include "QImageBridge.h"
+#include "TPageLoader.h"
+#include "TTiffFile.h"
+#include "VelmaroError.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include <tiffio.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir()
+    {
+        char tmpl[] = "/tmp/velmaro-save-XXXXXX";
+        FPath = mkdtemp(tmpl);
+    }
+    ~TempDir() { fs::remove_all(FPath); }
+    std::string operator/(const std::string& name) const { return FPath + "/" + name; }
+    const std::string& Path() const { return FPath; }
+
+private:
+    std::string FPath;
+};
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+std::string Corpus(const std::string& rel) { return std::string(VELMARO_CORPUS_DIR) + "/" + rel; }
+
+#define REQUIRE_CORPUS()                                                                   \
+    if (!fs::exists(Corpus("README.md"))) GTEST_SKIP() << "scan corpus not found at " VELMARO_CORPUS_DIR
+
+TIEBitmap RandomMono(int w, int h, unsigned seed)
+{
+    TIEBitmap b(w, h, TIEPixelFormat::ie1g);
+    std::mt19937 rng(seed);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) b.SetBit(x, y, rng() % 3 != 0);
+    return b;
+}
+
+// Writes bilevel frames with libtiff, as other programs would: photometric,
+// fill order and compression chosen by the caller; bits given in our sense
+// (1 = white) and stored in the file's sense.
+void WriteBilevelTiff(const std::string& path, const std::vector<TIEBitmap>& frames, uint16_t photometric,
+                      uint16_t fillOrder, uint16_t compression, float xres = 300, uint16_t unit = RESUNIT_INCH)
+{
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(t);
+    for (const TIEBitmap& f : frames) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(f.Width()));
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(f.Height()));
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
+        TIFFSetField(t, TIFFTAG_FILLORDER, fillOrder);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 3u); // several strips, the last one short
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, xres);
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, xres / 2);
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, unit);
+        std::vector<uint8_t> row(f.RowBytes());
+        for (int y = 0; y < f.Height(); ++y) {
+            for (std::size_t i = 0; i < row.size(); ++i)
+                row[i] = photometric == PHOTOMETRIC_MINISWHITE ? uint8_t(~f.Scanline(y)[i]) : f.Scanline(y)[i];
+            ASSERT_EQ(TIFFWriteScanline(t, row.data(), uint32_t(y), 0), 1);
+        }
+        TIFFWriteDirectory(t);
+    }
+    TIFFClose(t);
+}
+
+void WriteRgbTiff(const std::string& path, int w, int h, uint16_t spp, uint16_t compression, bool tiled)
+{
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(t);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, spp);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, spp == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    if (compression == COMPRESSION_LZW) TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    std::vector<uint8_t> img(std::size_t(w) * h * spp);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < spp; ++c) img[(std::size_t(y) * w + x) * spp + c] = uint8_t(x * 7 + y * 3 + c * 50);
+    if (tiled) {
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, 16u);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, 16u);
+        std::vector<uint8_t> tile(16 * 16 * spp);
+        for (int ty = 0; ty < h; ty += 16)
+            for (int tx = 0; tx < w; tx += 16) {
+                std::fill(tile.begin(), tile.end(), 0);
+                for (int y = 0; y < 16 && ty + y < h; ++y)
+                    for (int x = 0; x < 16 && tx + x < w; ++x)
+                        for (int c = 0; c < spp; ++c)
+                            tile[(y * 16 + x) * spp + c] = img[(std::size_t(ty + y) * w + tx + x) * spp + c];
+                TIFFWriteTile(t, tile.data(), uint32_t(tx), uint32_t(ty), 0, 0);
+            }
+    } else {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 4u);
+        for (int y = 0; y < h; ++y) TIFFWriteScanline(t, img.data() + std::size_t(y) * w * spp, uint32_t(y), 0);
+    }
+    TIFFClose(t);
+}
+
+uint32_t ExpectedRgb(int x, int y, int spp)
+{
+    auto v = [&](int c) { return uint32_t(uint8_t(x * 7 + y * 3 + c * 50)); };
+    if (spp == 1) return v(0) * 0x010101u;
+    return v(0) << 16 | v(1) << 8 | v(2);
+}
+
+// Compares a loaded page with the corpus's lossless PNG copy, pixel by pixel
+// (1-bit pages exactly).
+void ExpectSamePixels(const TIEBitmap& page, const std::string& pngCopy, int tolerance = 0)
+{
+    QImage ref(Q(pngCopy));
+    ASSERT_FALSE(ref.isNull()) << pngCopy;
+    ASSERT_EQ(page.Width(), ref.width());
+    ASSERT_EQ(page.Height(), ref.height());
+    const QImage rgb = ref.convertToFormat(QImage::Format_RGB32);
+    int worst = 0;
+    for (int y = 0; y < page.Height(); y += 7)
+        for (int x = 0; x < page.Width(); ++x) {
+            const uint32_t a = page.GetRGB(x, y);
+            const QRgb b = rgb.pixel(x, y);
+            worst = std::max({worst, std::abs(int(a >> 16 & 255) - qRed(b)), std::abs(int(a >> 8 & 255) - qGreen(b)),
+                              std::abs(int(a & 255) - qBlue(b))});
+        }
+    EXPECT_LE(worst, tolerance) << pngCopy;
+}
+
+} // namespace
+
+TEST(FileKind, ByExtensionWithoutRegardToCase)
+{
+    const std::pair<const char*, TFileKind> cases[] = {
+        {"scan.TIF", TFileKind::Tiff}, {"a.tiff", TFileKind::Tiff}, {"f.Fax", TFileKind::Tiff},
+        {"f.g3n", TFileKind::Tiff},    {"f.G3F", TFileKind::Tiff},  {"f.xif", TFileKind::Tiff},
+        {"scan.pdf", TFileKind::Pdf},  {"S.PDF", TFileKind::Pdf},   {"scan.jpeg", TFileKind::Image},
+        {"page.bmp", TFileKind::Image}, {"noext", TFileKind::Image}, {"dir.pdf/page.png", TFileKind::Image},
+    };
+    for (const auto& [path, kind] : cases) EXPECT_EQ(FileKindOf(path), kind) << path;
+}
+
+TEST(BmpPageFile, RoundTripKeepsDepthPixelsAndResolution)
+{
+    TempDir dir;
+    TIEBitmap mono = RandomMono(37, 5, 1);
+    mono.DpiX = mono.DpiY = 300;
+    TIEBitmap colour(5, 3, TIEPixelFormat::ie24RGB);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) colour.SetRGB(x, y, uint32_t(x * 40) << 16 | uint32_t(y * 90) << 8 | 7);
+    colour.DpiX = colour.DpiY = 600;
+    for (const TIEBitmap* page : {&mono, &colour}) {
+        const std::string path = dir / "0.bmp";
+        SaveBmpPageFile(*page, Q(path));
+        // The header says what an independent reader will see.
+        std::ifstream f(path, std::ios::binary);
+        std::vector<char> head(54);
+        f.read(head.data(), 54);
+        ASSERT_EQ(std::string(head.data(), 2), "BM");
+        EXPECT_EQ(uint8_t(head[28]), page->PixelFormat() == TIEPixelFormat::ie1g ? 1 : 24);
+        const int32_t ppm = int32_t(uint8_t(head[38]) | uint8_t(head[39]) << 8 | uint8_t(head[40]) << 16);
+        EXPECT_EQ(ppm, DpiToDotsPerMeter(page->DpiX));
+        const TIEBitmap back = LoadBmpPageFile(Q(path));
+        EXPECT_EQ(back, *page);
+        EXPECT_EQ(back.DpiX, page->DpiX);
+    }
+}
+
+TEST(QImageBridge, MonoColourTableDecidesWhichBitIsWhite)
+{
+    QImage img(10, 1, QImage::Format_Mono);
+    img.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)}); // 0 = white, as 1-bit PNG files often say
+    img.fill(0);
+    img.setPixel(3, 0, 1);
+    const TIEBitmap b = BitmapFromQImage(img);
+    ASSERT_EQ(b.PixelFormat(), TIEPixelFormat::ie1g);
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(b.GetBit(x, 0), x != 3) << x;
+    // and back: WrapBitmap says 0 = black
+    const QImage w = WrapBitmap(b);
+    EXPECT_EQ(w.pixel(3, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(w.pixel(4, 0), qRgb(255, 255, 255));
+}
+
+TEST(QImageBridge, TransparencyIsLaidOntoWhite)
+{
+    QImage img(2, 1, QImage::Format_ARGB32);
+    img.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    img.setPixel(1, 0, qRgba(200, 100, 0, 255));
+    const TIEBitmap b = BitmapFromQImage(img);
+    EXPECT_EQ(b.GetRGB(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(b.GetRGB(1, 0), 0xC86400u);
+}
+
+TEST(TiffFrames, BilevelFramesStayOneBitWhateverPhotometricAndFillOrder)
+{
+    TempDir dir;
+    const std::vector<TIEBitmap> frames = {RandomMono(29, 10, 1), RandomMono(8, 7, 2), RandomMono(64, 3, 3)};
+    struct {
+        const char* name;
+        uint16_t photometric, fillOrder, compression;
+    } cases[] = {
+        {"miniswhite-g4-lsb2msb.tif", PHOTOMETRIC_MINISWHITE, FILLORDER_LSB2MSB, COMPRESSION_CCITTFAX4},
+        {"miniswhite-g3-msb2lsb.tif", PHOTOMETRIC_MINISWHITE, FILLORDER_MSB2LSB, COMPRESSION_CCITTFAX3},
+        {"minisblack-raw-lsb2msb.tif", PHOTOMETRIC_MINISBLACK, FILLORDER_LSB2MSB, COMPRESSION_NONE},
+        {"minisblack-packbits.tif", PHOTOMETRIC_MINISBLACK, FILLORDER_MSB2LSB, COMPRESSION_PACKBITS},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir / c.name;
+        WriteBilevelTiff(path, frames, c.photometric, c.fillOrder, c.compression);
+        TPageLoader loader;
+        ASSERT_EQ(loader.PageCount(Q(path)), 3) << c.name;
+        for (int i = 2; i >= 0; --i) { // out of order on purpose
+            const TIEBitmap page = loader.Load(Q(path), i);
+            ASSERT_EQ(page.PixelFormat(), TIEPixelFormat::ie1g) << c.name;
+            EXPECT_EQ(page, frames[i]) << c.name << " frame " << i;
+            EXPECT_EQ(page.DpiX, 300);
+            EXPECT_EQ(page.DpiY, 150);
+        }
+        EXPECT_THROW(loader.Load(Q(path), 3), EVelmaroError);
+    }
+}
+
+TEST(TiffFrames, ColourAndGreyFramesInStripsOrTiles)
+{
+    TempDir dir;
+    struct {
+        const char* name;
+        uint16_t spp, compression;
+        bool tiled;
+    } cases[] = {
+        {"rgb-lzw-predictor.tif", 3, COMPRESSION_LZW, false},
+        {"grey-raw.tif", 1, COMPRESSION_NONE, false},
+        {"rgb-tiled-deflate.tif", 3, COMPRESSION_ADOBE_DEFLATE, true},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir / c.name;
+        WriteRgbTiff(path, 21, 18, c.spp, c.compression, c.tiled);
+        const TIEBitmap page = LoadPage(Q(path), 0);
+        ASSERT_EQ(page.PixelFormat(), TIEPixelFormat::ie24RGB);
+        ASSERT_EQ(page.Width(), 21);
+        for (int y = 0; y < 18; ++y)
+            for (int x = 0; x < 21; ++x) ASSERT_EQ(page.GetRGB(x, y), ExpectedRgb(x, y, c.spp)) << c.name;
+        EXPECT_EQ(page.DpiX, 0) << "no resolution stored";
+    }
+}
+
+TEST(TiffFrames, ResolutionInCentimetresBecomesDotsPerInch)
+{
+    TempDir dir;
+    const std::string path = dir / "cm.tif";
+    WriteBilevelTiff(path, {RandomMono(8, 2, 4)}, PHOTOMETRIC_MINISBLACK, FILLORDER_MSB2LSB, COMPRESSION_NONE, 118.11f,
+                     RESUNIT_CENTIMETER);
+    const TIEBitmap page = LoadPage(Q(path), 0);
+    EXPECT_EQ(page.DpiX, 300);
+}
+
+TEST(PageSourceErrors, NameTheFileAndTheReason)
+{
+    TempDir dir;
+    const std::string junk = dir / "junk.png";
+    std::ofstream(junk) << "this is not an image";
+    const std::string fakeTiff = dir / "fake.tif";
+    std::ofstream(fakeTiff) << "II*\0 not really";
+    const std::string fakePdf = dir / "fake.pdf";
+    std::ofstream(fakePdf) << "%PDF-1.4 nothing";
+    const std::string missing = dir / "missing.jpg";
+    for (const std::string& path : {junk, fakeTiff, fakePdf, missing}) {
+        try {
+            LoadPage(Q(path), 0);
+            ADD_FAILURE() << path << " loaded";
+        } catch (const EVelmaroError& e) {
+            EXPECT_EQ(e.Path(), path);
+            EXPECT_GT(std::string(e.what()).size(), path.size() + 5) << "no reason in: " << e.what();
+        }
+    }
+}
+
+TEST(CorpusPages, BilevelTiffsMatchTheirPngCopiesExactly)
+{
+    REQUIRE_CORPUS();
+    // feyn: G4 big-endian; pport_g4: FillOrder tag; boismort: A4 music
+    for (const char* name : {"feyn", "pport_g4", "boismort.1"}) {
+        const TIEBitmap page = LoadPage(Q(Corpus(std::string("text/original/") + name + ".tif")), 0);
+        ASSERT_EQ(page.PixelFormat(), TIEPixelFormat::ie1g) << name;
+        ExpectSamePixels(page, Corpus(std::string("text/png/") + name + ".png"));
+    }
+}
+
+TEST(CorpusPages, ColourGreyAndTiledPagesMatchTheirPngCopies)
+{
+    REQUIRE_CORPUS();
+    struct {
+        const char* source;
+        const char* png;
+        int tolerance; // JPEG decoders may differ by a level or two
+        int dpi;
+    } cases[] = {
+        {"text/original/notesB2-lzw.tif", "text/png/notesB2.png", 0, 300},
+        {"mixed/original/wet-day-tiled-jpeg.tif", "mixed/png/wet-day.png", 40, 189},
+        {"text/original/hebrew-nikud-genesis-1-2.png", "text/png/hebrew-nikud-genesis-1-2.norm.png", 0, 300},
+        {"text/original/lucasta.047.jpg", "text/png/lucasta.047.png", 2, 0},
+        {"text/original/notesB2.jpg", "text/png/notesB2.png", 2, 300},
+    };
+    for (const auto& c : cases) {
+        const TIEBitmap page = LoadPage(Q(Corpus(c.source)), 0);
+        EXPECT_EQ(page.PixelFormat(), TIEPixelFormat::ie24RGB) << c.source;
+        EXPECT_EQ(page.DpiX, c.dpi) << c.source;
+        ExpectSamePixels(page, Corpus(c.png), c.tolerance);
+    }
+    const TIEBitmap patent = LoadPage(Q(Corpus("text/original/patent.png")), 0);
+    EXPECT_EQ(patent.PixelFormat(), TIEPixelFormat::ie1g);
+    ExpectSamePixels(patent, Corpus("text/png/patent.norm.png"));
+}
+
+TEST(CorpusPages, MultiPageDocuments)
+{
+    REQUIRE_CORPUS();
+    TPageLoader loader;
+    EXPECT_EQ(loader.PageCount(Q(Corpus("documents/bois-2-5-g4.tif"))), 4);
+    const QString fax = Q(Corpus("documents/total-pages-zero.tif"));
+    EXPECT_EQ(loader.PageCount(fax), 3);
+    const TIEBitmap p3 = loader.Load(fax, 2);
+    EXPECT_EQ(p3.PixelFormat(), TIEPixelFormat::ie1g);
+    EXPECT_EQ(p3.Width(), 1728);
+    EXPECT_EQ(p3.DpiX, 204);
+    EXPECT_EQ(p3.DpiY, 196);
+
+    const QString pdf = Q(Corpus("documents/scans-4p-mixed.pdf"));
+    EXPECT_EQ(loader.PageCount(pdf), 4);
+    const TIEBitmap first = loader.Load(pdf, 0); // 2528 x 3300 at 300 dpi, drawn at 144 dpi
+    EXPECT_EQ(first.PixelFormat(), TIEPixelFormat::ie24RGB);
+    EXPECT_NEAR(first.Width(), 2528 * 144 / 300, 1);
+    EXPECT_NEAR(first.Height(), 3300 * 144 / 300, 1);
+    EXPECT_EQ(first.DpiX, 144);
+    EXPECT_THROW(loader.Load(pdf, 4), EVelmaroError);
+}
+
+TEST(CorpusPages, DamagedFilesRaiseErrorsNamingThem)
+{
+    REQUIRE_CORPUS();
+    const char* names[] = {"damaged/patent-truncated-half.png", "damaged/notesB2-truncated-half.jpg",
+                           "damaged/scans-4p-mixed-truncated-half.pdf", "damaged/feyn-header-bitflipped.tif",
+                           "damaged/feyn-byteorder-swapped.tif"};
+    for (const char* name : names) {
+        const std::string path = Corpus(name);
+        try {
+            TPageLoader loader;
+            loader.PageCount(Q(path));
+            loader.Load(Q(path), 0);
+            ADD_FAILURE() << name << " loaded";
+        } catch (const EVelmaroError& e) {
+            EXPECT_EQ(e.Path(), path) << e.what();
+        }
+    }
+    // The truncated multi-page TIFF: its first pages are whole, the rest is an error.
+    TPageLoader loader;
+    const QString cut = Q(Corpus("damaged/bois-2-5-g4-truncated-half.tif"));
+    EXPECT_NO_THROW(loader.Load(cut, 0));
+    EXPECT_THROW(loader.Load(cut, 3), EVelmaroError);
+}
