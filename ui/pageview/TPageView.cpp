@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -127,7 +128,7 @@ void TPageView::Clear()
     FEmptyPage = false;
     FLayers.clear();
     FCurrentLayer = -1;
-    FUndo.clear();
+    ClearUndo();
     FDrag = TDrag::None;
     InvalidateRefined();
     UpdateScrollBars();
@@ -148,7 +149,7 @@ void TPageView::SetPageImage(const QImage& image, bool emptyPage)
     page.ShowBox = false;
     page.Visible = FMode != TPageViewMode::Save;
     FCurrentLayer = 0;
-    FUndo.clear();
+    ClearUndo();
     FDrag = TDrag::None;
     InvalidateRefined();
     GetCurrentZoom();
@@ -192,6 +193,8 @@ void TPageView::ReplaceImage(const QImage& image)
     const bool resized = image.size() != FImage.size();
     FImage = image;
     FEmptyPage = false;
+    if (FUndoOpen)
+        FUndoDirtyWhole = true;
     BuildDisplayImage();
     FLayers[0].Width = FImage.width();
     FLayers[0].Height = FImage.height();
@@ -219,6 +222,12 @@ void TPageView::EndImageEdit(const QRect& changedPageRect)
         return;
     if (!FDisplay.isNull())
         BuildDisplayImage();
+    if (FUndoOpen) {
+        if (changedPageRect.isValid())
+            FUndoDirty |= changedPageRect;
+        else
+            FUndoDirtyWhole = true;
+    }
     InvalidateRefined();
     if (changedPageRect.isValid())
         viewport()->update(BmpToScr(QRectF(changedPageRect)).toAlignedRect().adjusted(-1, -1, 1, 1));
@@ -233,31 +242,72 @@ void TPageView::SaveUndo()
 {
     if (FImage.isNull() || FUndoLimit <= 0)
         return;
-    // Implicitly shared: the copy is made only when the image is next changed.
-    FUndo.push_back(FImage);
+    CloseUndoStep();
+    // Implicitly shared: the page is copied only when it is next changed.
+    FUndo.push_back(TUndoStep{FImage, QRect(), true});
+    FUndoOpen = true;
+    FUndoDirty = QRect();
+    FUndoDirtyWhole = false;
     while (int(FUndo.size()) > FUndoLimit)
         FUndo.erase(FUndo.begin());
+}
+
+// Shrinks the last step to the rectangle its edits reported.
+void TPageView::CloseUndoStep()
+{
+    if (!FUndoOpen || FUndo.empty()) {
+        FUndoOpen = false;
+        return;
+    }
+    FUndoOpen = false;
+    TUndoStep& step = FUndo.back();
+    if (FUndoDirtyWhole || step.Image.size() != FImage.size() || step.Image.format() != FImage.format()
+        || !IsNativeDisplayFormat(FImage.format()))
+        return;
+    step.Rect = FUndoDirty.intersected(step.Image.rect());
+    step.Image = step.Rect.isEmpty() ? QImage() : step.Image.copy(step.Rect);
+    step.Whole = false;
 }
 
 bool TPageView::Undo()
 {
     if (FUndo.empty())
         return false;
-    QImage previous = std::move(FUndo.back());
+    FUndoOpen = false;
+    TUndoStep step = std::move(FUndo.back());
     FUndo.pop_back();
-    const bool resized = previous.size() != FImage.size();
-    FImage = std::move(previous);
-    BuildDisplayImage();
+    const QSize oldSize = FImage.size();
+    QRect changed;
+    if (step.Whole) {
+        FImage = std::move(step.Image);
+        BuildDisplayImage();
+    } else if (!step.Rect.isEmpty()) {
+        // Same size and 32-bit format as the page: copy the rows back.
+        const int bytes = step.Rect.width() * 4;
+        for (int y = 0; y < step.Rect.height(); ++y)
+            std::memcpy(FImage.scanLine(step.Rect.y() + y) + step.Rect.x() * 4,
+                        step.Image.constScanLine(y), std::size_t(bytes));
+        changed = step.Rect;
+    }
     if (!FLayers.empty()) {
         FLayers[0].Width = FImage.width();
         FLayers[0].Height = FImage.height();
     }
     InvalidateRefined();
-    if (resized)
+    if (FImage.size() != oldSize)
         GetCurrentZoom();
-    viewport()->update();
+    if (changed.isValid())
+        viewport()->update(BmpToScr(QRectF(changed)).toAlignedRect().adjusted(-1, -1, 1, 1));
+    else
+        viewport()->update();
     emit ImageChanged();
     return true;
+}
+
+void TPageView::ClearUndo()
+{
+    FUndo.clear();
+    FUndoOpen = false;
 }
 
 void TPageView::SetUndoLimit(int steps)
@@ -265,6 +315,8 @@ void TPageView::SetUndoLimit(int steps)
     FUndoLimit = std::max(0, steps);
     while (int(FUndo.size()) > FUndoLimit)
         FUndo.erase(FUndo.begin());
+    if (FUndo.empty())
+        FUndoOpen = false;
 }
 
 // ---- Layers ------------------------------------------------------------------
@@ -721,8 +773,24 @@ void TPageView::PaintLayerBox(QPainter& painter, int index) const
 void TPageView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    // A fit mode follows the new size; a fixed zoom keeps the middle in place.
+    // The page point in the middle of the old viewport stays in the middle,
+    // except along a scroll bar at its start: the top of a page stays on top.
+    const QPoint scroll = ScrollPos();
+    const QPointF oldMiddle = FViewportSize.isValid() && HasPage()
+        ? QPointF((FViewportSize.width() / 2.0 + scroll.x()) * 100.0 / FZoom,
+                  (FViewportSize.height() / 2.0 + scroll.y()) * 100.0 / FZoom)
+        : QPointF();
+    // A fit mode follows the new size; a fixed zoom stays.
     GetCurrentZoom();
+    if (FViewportSize.isValid() && HasPage()) {
+        const double z = FZoom / 100.0;
+        const QSize vp = viewport()->size();
+        if (scroll.x() > 0)
+            horizontalScrollBar()->setValue(int(std::lround(oldMiddle.x() * z - vp.width() / 2.0)));
+        if (scroll.y() > 0)
+            verticalScrollBar()->setValue(int(std::lround(oldMiddle.y() * z - vp.height() / 2.0)));
+    }
+    FViewportSize = viewport()->size();
 }
 
 void TPageView::wheelEvent(QWheelEvent* event)
@@ -871,7 +939,7 @@ void TPageView::mouseMoveEvent(QMouseEvent* event)
 void TPageView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (FDrag == TDrag::None || event->button() != FDragButton) {
-        QAbstractScrollArea::mouseReleaseEvent(event);
+        event->accept();
         return;
     }
     const TDrag drag = FDrag;

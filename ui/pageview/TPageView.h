@@ -98,13 +98,15 @@ public:
 
     // ---- Undo history of the page image ---------------------------------
     // Stores the current image as one step; the oldest step goes when the
-    // limit is reached.
+    // limit is reached. Once the next step begins (or an undo), a step keeps
+    // only the part of the page that EndImageEdit reported changed, so twenty
+    // strokes on a colour page cost their strokes, not twenty pages.
     void SaveUndo();
     // Restores the last stored step; false when there is none.
     bool Undo();
     bool CanUndo() const { return !FUndo.empty(); }
     int UndoCount() const { return int(FUndo.size()); }
-    void ClearUndo() { FUndo.clear(); }
+    void ClearUndo();
     void SetUndoLimit(int steps);
     int UndoLimit() const { return FUndoLimit; }
 
@@ -224,6 +226,13 @@ protected:
 
 private:
     enum class TDrag { None, Pan, MoveLayer, ResizeLayer, Tool };
+    // The page before one step: the whole image, or only the rectangle the
+    // step changed (same 32-bit format and size as the page then).
+    struct TUndoStep {
+        QImage Image;
+        QRect Rect;
+        bool Whole = true;
+    };
 
     void SetPageImage(const QImage& image, bool emptyPage);
     void BuildDisplayImage();
@@ -239,6 +248,7 @@ private:
     void DragLayer(const QPointF& screenPos);
     void UpdateCursor(const QPointF& screenPos);
     void StepZoom(bool up, const QPointF* anchorScreen);
+    void CloseUndoStep();
 
     QImage FImage;          // the page as given or edited
     QImage FDisplay;        // display form when FImage is not 32-bit
@@ -252,8 +262,12 @@ private:
     TDrawLayerHandler FDrawLayer;
     TLayerMoveSizeHandler FLayerMoveSize;
 
-    std::vector<QImage> FUndo;
+    std::vector<TUndoStep> FUndo;
     int FUndoLimit = DefaultUndoLimit;
+    // The last step still holds the whole page and collects what changes.
+    bool FUndoOpen = false;
+    bool FUndoDirtyWhole = false;
+    QRect FUndoDirty;
 
     TPageViewMode FMode = TPageViewMode::Edit;
     TPageViewTool* FTool = nullptr;
@@ -262,6 +276,7 @@ private:
     double FZoomValue = 100.0;
     TZoomMode FZoomMode = TZoomMode::Zoom;
     QColor FBackground = Qt::white;
+    QSize FViewportSize; // as of the last resize, to keep the middle in place
 
     TDrag FDrag = TDrag::None;
     Qt::MouseButton FDragButton = Qt::NoButton;
