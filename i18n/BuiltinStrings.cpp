@@ -211,26 +211,25 @@ const TRawPair kCodes[] = {
     {"za", "Zhuang"}, {"zu", "Zulu"},
 };
 
+template <typename T, std::size_t N>
+std::vector<T> FromRaw(const TRawPair (&raw)[N])
+{
+    std::vector<T> v;
+    v.reserve(N);
+    for (const TRawPair& p : raw) v.push_back({QString::fromUtf8(p.First), QString::fromUtf8(p.Second)});
+    return v;
+}
+
 }  // namespace
 
 const std::vector<TLocalizeEntry>& BuiltinLocalizeStrings()
 {
-    static const std::vector<TLocalizeEntry> entries = [] {
-        std::vector<TLocalizeEntry> v;
-        for (const TRawPair& p : kStrings)
-            v.push_back({QString::fromUtf8(p.First), QString::fromUtf8(p.Second)});
-        return v;
-    }();
+    static const std::vector<TLocalizeEntry> entries = FromRaw<TLocalizeEntry>(kStrings);
     return entries;
 }
 
 const std::vector<TLanguageCode>& BuiltinLanguageCodes()
 {
-    static const std::vector<TLanguageCode> codes = [] {
-        std::vector<TLanguageCode> v;
-        for (const TRawPair& p : kCodes)
-            v.push_back({QString::fromUtf8(p.First), QString::fromUtf8(p.Second)});
-        return v;
-    }();
+    static const std::vector<TLanguageCode> codes = FromRaw<TLanguageCode>(kCodes);
     return codes;
 }
