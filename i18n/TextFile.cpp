@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::string NativePath(const QString& path)
@@ -19,9 +20,21 @@ std::string NativePath(const QString& path)
 QByteArray ReadFileBytes(const QString& path)
 {
     const std::string native = NativePath(path);
-    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking open: a FIFO in a file's place must not stall start-up.
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw EVelmaroError(std::string("cannot open file: ") + std::strerror(errno), native);
+    struct stat st{};
+    const bool statOk = ::fstat(fd, &st) == 0;
+    if (!statOk || !S_ISREG(st.st_mode)) {
+        // Devices and pipes could be endless; only plain files are read.
+        const std::string reason = !statOk                 ? std::strerror(errno)
+                                   : S_ISDIR(st.st_mode) ? std::strerror(EISDIR)
+                                                         : "not a regular file";
+        ::close(fd);
+        throw EVelmaroError("cannot read file: " + reason, native);
+    }
     QByteArray bytes;
+    bytes.reserve(qsizetype(st.st_size));
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -30,7 +43,6 @@ QByteArray ReadFileBytes(const QString& path)
             if (errno == EINTR) continue;
             const int err = errno;
             ::close(fd);
-            // A directory opens fine and only fails here, with "Is a directory".
             throw EVelmaroError(std::string("cannot read file: ") + std::strerror(err), native);
         }
         bytes.append(buf, n);

@@ -145,6 +145,7 @@ TEST_F(StartUp, AnUnreadableSettingsFileIsReportedAndNeverOverwritten)
     // only stops other users.
     std::vector<std::function<void()>> makeUnreadable = {
         [&] { QDir().mkpath(Ini()); },
+        [&] { ::mkfifo(NativePath(Ini()).c_str(), 0600); },  // must not wait for a writer
     };
     if (::geteuid() != 0)
         makeUnreadable.push_back([&] { WriteBytes(Ini(), "lang=german\r\n"); ::chmod(NativePath(Ini()).c_str(), 0); });
@@ -168,6 +169,8 @@ TEST_F(StartUp, AnUnreadableSettingsFileIsReportedAndNeverOverwritten)
         EXPECT_THROW(value->Save_Option(), EVelmaroError);
         if (QFileInfo(Ini()).isDir()) {
             QDir(Ini()).removeRecursively();
+        } else if (!QFileInfo(Ini()).isFile()) {
+            QFile::remove(Ini());
         } else {
             ::chmod(NativePath(Ini()).c_str(), 0600);
             EXPECT_EQ(ReadBytes(Ini()), QByteArray("lang=german\r\n"));
