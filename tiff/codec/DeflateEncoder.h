@@ -1,8 +1,12 @@
 #pragma once
 // Deflate (TIFF compression 32946) through zlib, with the zlib header
-// (window bits 15). Feed bytes with Write and call Finish once; the level is
-// TIFF_ZIPCompression: 0 fastest (zlib 1), 1 default (-1), 2 maximum (9).
-// A short write sets *abort.
+// (window bits 15). Feed bytes with Write (any split gives the same output)
+// and call Finish once; output reaches the stream in blocks of up to 64 KiB.
+// The level is TIFF_ZIPCompression: 0 fastest (zlib 1), 1 default (-1),
+// 2 maximum (9); other values take the default. A short write sets *abort
+// (abort may be null) and coding goes on. Destroying the encoder without
+// Finish leaves the stream unfinished. The constructor throws EVelmaroError
+// only when zlib cannot start (out of memory).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
