@@ -241,3 +241,18 @@ TEST_F(StartUp, TheDataModuleWritesTheSettingsWhenItIsDestroyed)
     EXPECT_EQ(DataModule1, nullptr);
     EXPECT_EQ(ReadBytes(Ini()), QByteArray("\xEF\xBB\xBFlang=english\r\ncheck_newversion=true\r\n"));
 }
+
+TEST_F(StartUp, ASettingsFileThatIsALinkStaysALink)
+{
+    {
+        auto probe = Start();
+    }
+    const QString real = FRoot / QStringLiteral("dotfiles-params.ini");
+    WriteBytes(real, "lang=german\r\n");
+    ASSERT_TRUE(QFile::link(real, Ini()));
+    auto value = Start();
+    value->paramsINI().SetValues(QStringLiteral("curColor"), QStringLiteral("1"));
+    value->Save_Option();
+    EXPECT_TRUE(QFileInfo(Ini()).isSymLink());
+    EXPECT_EQ(ReadBytes(real), QByteArray("\xEF\xBB\xBFlang=german\r\ncurColor=1\r\n"));
+}
