@@ -102,6 +102,17 @@ void TPageListModel::SetFailed(int tag)
     emit dataChanged(i, i);
 }
 
+void TPageListModel::SetCaptions(int tag, const QString& bottomText, const QString& infoText)
+{
+    const int row = RowOfTag(tag);
+    if (row < 0)
+        return;
+    FItems[std::size_t(row)].BottomText = bottomText;
+    FItems[std::size_t(row)].InfoText = infoText;
+    const QModelIndex i = index(row);
+    emit dataChanged(i, i);
+}
+
 TPageListModel::TThumbState TPageListModel::State(int row) const
 {
     return (row >= 0 && row < Count()) ? FItems[std::size_t(row)].State : TThumbState::Failed;

@@ -45,6 +45,7 @@ public:
     // The image is scaled down to fit ThumbWidth x ThumbHeight when larger.
     void SetThumbnail(int tag, const QImage& image);
     void SetFailed(int tag);
+    void SetCaptions(int tag, const QString& bottomText, const QString& infoText);
     TThumbState State(int row) const;
     QImage Thumbnail(int row) const;
 

@@ -1,0 +1,683 @@
+#include "Tmain.h"
+
+#include "ImageRotate.h"
+#include "QImageBridge.h"
+#include "StandardDialogTexts.h"
+#include "TPageLoader.h"
+#include "TDataModule1.h"
+#include "TLocalizer.h"
+#include "TMessageDlg.h"
+#include "TPageListModel.h"
+#include "TPageView.h"
+#include "TThumbnailLoader.h"
+#include "TThumbnailView.h"
+#include "VelmaroError.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QColor ToolbarColor{20, 101, 190};
+
+// A small icon drawn from a text glyph, for tools the style has no icon for.
+QIcon GlyphIcon(const QString& glyph, const QColor& color = QColor(40, 40, 40))
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont f = QApplication::font();
+    f.setPixelSize(24);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(color);
+    p.drawText(pm.rect(), Qt::AlignCenter, glyph);
+    return QIcon(pm);
+}
+
+// A check-box picture, ticked or empty, for the check-all tools.
+QIcon CheckIcon(QWidget* w, bool checked)
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    QStyleOptionButton opt;
+    opt.rect = QRect(7, 7, 18, 18);
+    opt.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
+    w->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, &p, w);
+    return QIcon(pm);
+}
+
+QLabel* Heading(QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    QFont f = l->font();
+    f.setPointSizeF(f.pointSizeF() * 1.35);
+    f.setBold(true);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: rgb(20,101,190); padding: 10px 12px 6px 12px;"
+                                    "border-bottom: 1px solid #d0d7e2;"));
+    return l;
+}
+
+QToolButton* ToolButton(QWidget* parent, const QIcon& icon)
+{
+    auto* b = new QToolButton(parent);
+    b->setIcon(icon);
+    b->setIconSize(QSize(22, 22));
+    b->setAutoRaise(true);
+    b->setFixedSize(35, 35);
+    return b;
+}
+
+QFrame* ToolSeparator(QWidget* parent)
+{
+    auto* f = new QFrame(parent);
+    f->setFrameShape(QFrame::HLine);
+    f->setFrameShadow(QFrame::Sunken);
+    return f;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and layout
+
+Tmain::Tmain(TDataModule1& dataModule, QWidget* parent) : QMainWindow(parent), FDataModule(dataModule)
+{
+    setObjectName(QStringLiteral("main"));
+    CreateControls();
+    FormCreate();
+}
+
+Tmain::~Tmain()
+{
+    FormDestroy();
+}
+
+TmdVelmaroWorkValue& Tmain::WorkValue() const
+{
+    return FDataModule.VelmaroWorkValue();
+}
+
+void Tmain::CreateControls()
+{
+    resize(1212, 708 + 21);
+    setAcceptDrops(true);
+
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    pnlToolbar = new QWidget(central);
+    pnlToolbar->setObjectName(QStringLiteral("pnlToolbar"));
+    pnlToolbar->setFixedHeight(50);
+    pnlToolbar->setAutoFillBackground(true);
+    QPalette tp = pnlToolbar->palette();
+    tp.setColor(QPalette::Window, ToolbarColor);
+    pnlToolbar->setPalette(tp);
+    auto* tl = new QHBoxLayout(pnlToolbar);
+    tl->setContentsMargins(16, 0, 16, 0);
+    Panel2 = new QLabel(QStringLiteral("VELMARO"), pnlToolbar);
+    QFont nf = Panel2->font();
+    nf.setPixelSize(24);
+    nf.setBold(true);
+    Panel2->setFont(nf);
+    Panel2->setStyleSheet(QStringLiteral("color: white;"));
+    tl->addWidget(Panel2);
+    tl->addStretch();
+    outer->addWidget(pnlToolbar);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(CreateSideBar());
+    body->addWidget(CreateCards());
+    AdvSplitter1 = new QSplitter(Qt::Horizontal, central);
+    AdvSplitter1->setHandleWidth(5);
+    AdvSplitter1->setOpaqueResize(false); // a line follows the mouse; panels resize on release
+    AdvSplitter1->setChildrenCollapsible(false);
+    AdvSplitter1->addWidget(CreateCentre());
+    AdvSplitter1->addWidget(CreatePageList());
+    AdvSplitter1->setStretchFactor(0, 1);
+    AdvSplitter1->setStretchFactor(1, 0);
+    AdvSplitter1->setSizes({1212 - 161 - 300 - 215, 215});
+    body->addWidget(AdvSplitter1, 1);
+    outer->addLayout(body, 1);
+    setCentralWidget(central);
+    CreateStatusBar();
+}
+
+QWidget* Tmain::CreateSideBar()
+{
+    Panel6 = new QWidget(this);
+    Panel6->setFixedWidth(161);
+    auto* l = new QVBoxLayout(Panel6);
+    l->setContentsMargins(0, 0, 0, 0);
+    AdvVerticalPolyList2 = new QListWidget(Panel6);
+    AdvVerticalPolyList2->setObjectName(QStringLiteral("AdvVerticalPolyList2"));
+    AdvVerticalPolyList2->setFocusPolicy(Qt::NoFocus);
+    AdvVerticalPolyList2->setIconSize(QSize(24, 24));
+    AdvVerticalPolyList2->setSelectionMode(QAbstractItemView::SingleSelection);
+    AdvVerticalPolyList2->setStyleSheet(QStringLiteral(
+        "QListWidget { border: none; border-right: 1px solid #b9c3d0; background: #f4f6f9; outline: 0; }"
+        "QListWidget::item { padding: 6px 4px 6px 10px; color: #1d2b3a; border-left: 4px solid transparent; }"
+        "QListWidget::item:hover { background: #e6edf6; }"
+        "QListWidget::item:selected { background: #d6e4f5; color: #0d3d73;"
+        "  border-left: 4px solid rgb(20,101,190); }"));
+    const QStyle* st = style();
+    const struct {
+        QIcon Icon;
+        bool Wedge;
+    } items[] = {
+        {st->standardIcon(QStyle::SP_TrashIcon), false},
+        {st->standardIcon(QStyle::SP_DialogOpenButton), true},
+        {GlyphIcon(QStringLiteral("\u2399"), ToolbarColor), true},
+        {GlyphIcon(QStringLiteral("\u270E"), ToolbarColor), true},
+        {GlyphIcon(QStringLiteral("\u270D"), ToolbarColor), true},
+        {st->standardIcon(QStyle::SP_DialogSaveButton), true},
+        {QIcon(), false},
+        {st->standardIcon(QStyle::SP_MessageBoxInformation), false},
+        {st->standardIcon(QStyle::SP_FileDialogDetailedView), false},
+    };
+    for (int i = 0; i < int(std::size(items)); ++i) {
+        auto* it = new QListWidgetItem(items[i].Icon, QString(), AdvVerticalPolyList2);
+        it->setSizeHint(QSize(0, i == ItemSplitter ? 14 : 44));
+        if (i == ItemSplitter) {
+            it->setFlags(Qt::NoItemFlags);
+            auto* line = new QFrame;
+            line->setFrameShape(QFrame::HLine);
+            line->setStyleSheet(QStringLiteral("color: #c5cdd8; margin: 0 10px;"));
+            AdvVerticalPolyList2->setItemWidget(it, line);
+        } else if (!items[i].Wedge) {
+            // Click items run an action and never become the marked item.
+            it->setFlags(Qt::ItemIsEnabled);
+        } else {
+            it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        }
+    }
+    connect(AdvVerticalPolyList2, &QListWidget::itemClicked, this, &Tmain::SideItemClicked);
+    l->addWidget(AdvVerticalPolyList2);
+    return Panel6;
+}
+
+QWidget* Tmain::CreateCards()
+{
+    CardPanel = new QStackedWidget(this);
+    CardPanel->setObjectName(QStringLiteral("CardPanel"));
+    CardPanel->setFixedWidth(300);
+    CardPanel->setAutoFillBackground(true);
+    QPalette cp = CardPanel->palette();
+    cp.setColor(QPalette::Window, QColor(252, 252, 253));
+    CardPanel->setPalette(cp);
+    CardPanel->setStyleSheet(QStringLiteral("QStackedWidget#CardPanel { border-right: 1px solid #c9d1dc; }"));
+
+    auto makeCard = [this](QLabel*& heading) {
+        auto* card = new QWidget(CardPanel);
+        auto* l = new QVBoxLayout(card);
+        l->setContentsMargins(0, 0, 0, 8);
+        l->setSpacing(6);
+        heading = Heading(card);
+        l->addWidget(heading);
+        return card;
+    };
+    cardScan = makeCard(seScan);
+    cardOpenFile = makeCard(seOpen);
+    cardSave = makeCard(seSaveAs);
+    cardEdit = makeCard(seEdit);
+    cardBrush = makeCard(seBrush);
+
+    itOpenBrowser = new QToolButton(cardOpenFile);
+    itOpenBrowser->setObjectName(QStringLiteral("itOpenBrowser"));
+    itOpenBrowser->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    itOpenBrowser->setIconSize(QSize(28, 28));
+    itOpenBrowser->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    itOpenBrowser->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    itOpenBrowser->setMinimumHeight(46);
+    itOpenBrowser->setAutoRaise(true);
+    itOpenBrowser->setStyleSheet(QStringLiteral(
+        "QToolButton { text-align: left; padding-left: 12px; font-size: 11pt; border: none; }"
+        "QToolButton:hover { background: #e6edf6; }"));
+    connect(itOpenBrowser, &QToolButton::clicked, this, &Tmain::itOpenBrowserItemClick);
+    cardOpenFile->layout()->addWidget(itOpenBrowser);
+
+    chkitemCrop = new QCheckBox(cardEdit);
+    chkitemCrop->setObjectName(QStringLiteral("chkitemCrop"));
+    chkitemCrop->setContentsMargins(12, 0, 0, 0);
+    chkitemCrop->setStyleSheet(QStringLiteral("QCheckBox { padding-left: 12px; }"));
+    connect(chkitemCrop, &QCheckBox::toggled, this, [this] { ApplyCrop(); });
+    cardEdit->layout()->addWidget(chkitemCrop);
+
+    cbSaveMiltiPagePDF = new QCheckBox(cardSave);
+    cbSaveMiltiPagePDF->setObjectName(QStringLiteral("cbSaveMiltiPagePDF"));
+    cbSaveMiltiPagePDF->setStyleSheet(QStringLiteral("QCheckBox { padding-left: 12px; }"));
+    cardSave->layout()->addWidget(cbSaveMiltiPagePDF);
+
+    for (QWidget* card : {cardScan, cardOpenFile, cardSave, cardEdit, cardBrush}) {
+        static_cast<QVBoxLayout*>(card->layout())->addStretch(1);
+        CardPanel->addWidget(card);
+    }
+    // The design-time card.
+    CardPanel->setCurrentIndex(CardOpenFile);
+    return CardPanel;
+}
+
+QWidget* Tmain::CreateCentre()
+{
+    Panel10 = new QWidget(this);
+    auto* l = new QVBoxLayout(Panel10);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    ImageEnView1 = new TPageView(Panel10);
+    ImageEnView1->setObjectName(QStringLiteral("ImageEnView1"));
+    ImageEnView1->setMinimumWidth(200);
+    l->addWidget(ImageEnView1, 1);
+
+    Panel12 = new QWidget(Panel10);
+    Panel12->setFixedHeight(44);
+    Panel12->setAutoFillBackground(true);
+    auto* z = new QHBoxLayout(Panel12);
+    z->setContentsMargins(8, 4, 8, 4);
+    z->setSpacing(4);
+    z->addStretch(1);
+    seZoom = new QDoubleSpinBox(Panel12);
+    seZoom->setObjectName(QStringLiteral("seZoom"));
+    seZoom->setDecimals(2);
+    seZoom->setSingleStep(1);
+    seZoom->setRange(TPageView::MinZoom, TPageView::MaxZoom);
+    seZoom->setValue(100);
+    seZoom->setSuffix(QStringLiteral(" %"));
+    seZoom->setKeyboardTracking(false);
+    seZoom->setMinimumWidth(100);
+    btnFitToWidth = new QToolButton(Panel12);
+    btnFitToHeight = new QToolButton(Panel12);
+    for (QToolButton* b : {btnFitToWidth, btnFitToHeight}) {
+        b->setCheckable(true);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setMinimumHeight(30);
+    }
+    btnZoomMinus = new QToolButton(Panel12);
+    btnZoomMinus->setText(QStringLiteral("\u2212"));
+    btnZoomPlus = new QToolButton(Panel12);
+    btnZoomPlus->setText(QStringLiteral("+"));
+    btnZoom100 = new QToolButton(Panel12);
+    btnZoom100->setText(QStringLiteral("100%"));
+    for (QToolButton* b : {btnZoomMinus, btnZoomPlus, btnZoom100})
+        b->setMinimumSize(34, 30);
+    z->addWidget(seZoom);
+    z->addWidget(btnFitToWidth);
+    z->addWidget(btnFitToHeight);
+    z->addWidget(btnZoomMinus);
+    z->addWidget(btnZoomPlus);
+    z->addWidget(btnZoom100);
+    l->addWidget(Panel12);
+
+    connect(seZoom, &QDoubleSpinBox::valueChanged, this, [this] { seZoomChange(); });
+    connect(btnFitToWidth, &QToolButton::clicked, this, &Tmain::btnFitToWidthClick);
+    connect(btnFitToHeight, &QToolButton::clicked, this, &Tmain::btnFitToHeightClick);
+    connect(btnZoomPlus, &QToolButton::clicked, this, &Tmain::btnZoomPlusClick);
+    connect(btnZoomMinus, &QToolButton::clicked, this, &Tmain::btnZoomMinusClick);
+    connect(btnZoom100, &QToolButton::clicked, this, &Tmain::btnZoom100Click);
+    // The view can change the zoom by itself (Ctrl+wheel, keys, a fit after a
+    // resize); the zoom bar follows without taking it for a user change.
+    connect(ImageEnView1, &TPageView::ZoomChanged, this, [this](double percent) {
+        const bool old = no_refre;
+        no_refre = true;
+        seZoom->setValue(percent);
+        no_refre = old;
+    });
+    connect(ImageEnView1, &TPageView::ZoomModeChanged, this, [this](TZoomMode mode) {
+        btnFitToWidth->setChecked(mode == TZoomMode::FitToWidth);
+        btnFitToHeight->setChecked(mode == TZoomMode::FitToHeight);
+    });
+    return Panel10;
+}
+
+QWidget* Tmain::CreatePageList()
+{
+    Panel8 = new QWidget(this);
+    Panel8->setMinimumWidth(215);
+    auto* l = new QHBoxLayout(Panel8);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+
+    FPages = new TPageListModel(this);
+    ImageEnMView1 = new TThumbnailView(Panel8);
+    ImageEnMView1->setObjectName(QStringLiteral("ImageEnMView1"));
+    ImageEnMView1->SetPageModel(FPages);
+    connect(ImageEnMView1, &TThumbnailView::ImageSelect, this, &Tmain::ImageEnMView1ImageSelect);
+    l->addWidget(ImageEnMView1, 1);
+
+    AdvVerticalPolyList6 = new QWidget(Panel8);
+    AdvVerticalPolyList6->setObjectName(QStringLiteral("AdvVerticalPolyList6"));
+    AdvVerticalPolyList6->setFixedWidth(39);
+    AdvVerticalPolyList6->setStyleSheet(QStringLiteral(
+        "QWidget#AdvVerticalPolyList6 { border-left: 1px solid #c9d1dc; background: #f4f6f9; }"));
+    auto* t = new QVBoxLayout(AdvVerticalPolyList6);
+    t->setContentsMargins(2, 6, 2, 6);
+    t->setSpacing(2);
+    btnToUp = ToolButton(AdvVerticalPolyList6, style()->standardIcon(QStyle::SP_ArrowUp));
+    btnToDown = ToolButton(AdvVerticalPolyList6, style()->standardIcon(QStyle::SP_ArrowDown));
+    btnRotateLeft = ToolButton(AdvVerticalPolyList6, GlyphIcon(QStringLiteral("\u21BA")));
+    btnRotateRight = ToolButton(AdvVerticalPolyList6, GlyphIcon(QStringLiteral("\u21BB")));
+    btnRotate180 = ToolButton(AdvVerticalPolyList6, GlyphIcon(QStringLiteral("\u21C5")));
+    btnRotate180->hide();
+    btnDeleteSelectImage = ToolButton(AdvVerticalPolyList6, style()->standardIcon(QStyle::SP_TrashIcon));
+    btnCheckAll = ToolButton(AdvVerticalPolyList6, CheckIcon(this, true));
+    btnUnCheckAll = ToolButton(AdvVerticalPolyList6, CheckIcon(this, false));
+    t->addWidget(btnToUp);
+    t->addWidget(btnToDown);
+    t->addWidget(ToolSeparator(AdvVerticalPolyList6));
+    t->addWidget(btnRotateLeft);
+    t->addWidget(btnRotateRight);
+    t->addWidget(btnRotate180);
+    t->addWidget(ToolSeparator(AdvVerticalPolyList6));
+    t->addWidget(btnDeleteSelectImage);
+    t->addWidget(ToolSeparator(AdvVerticalPolyList6));
+    t->addWidget(btnCheckAll);
+    t->addWidget(btnUnCheckAll);
+    t->addStretch(1);
+    // Turning pages belongs to the editing tools, which connect these two.
+    btnRotateLeft->setEnabled(false);
+    btnRotateRight->setEnabled(false);
+    connect(btnToUp, &QToolButton::clicked, this, &Tmain::btnToUpClick);
+    connect(btnToDown, &QToolButton::clicked, this, &Tmain::btnToDownClick);
+    connect(btnDeleteSelectImage, &QToolButton::clicked, this, &Tmain::DeleteImagesFromList);
+    connect(btnCheckAll, &QToolButton::clicked, this, &Tmain::btnCheckAllClick);
+    connect(btnUnCheckAll, &QToolButton::clicked, this, &Tmain::btnUnCheckAllClick);
+    l->addWidget(AdvVerticalPolyList6);
+    return Panel8;
+}
+
+void Tmain::CreateStatusBar()
+{
+    QStatusBar* sb = statusBar();
+    sb->setObjectName(QStringLiteral("StBar"));
+    sb->setFixedHeight(21 + 4);
+    sb->setSizeGripEnabled(true);
+    const int widths[6] = {200, 200, 150, 50, 100, 200};
+    for (int i = 0; i < 6; ++i) {
+        StBarPanels[i] = new QLabel(sb);
+        StBarPanels[i]->setFixedWidth(widths[i]);
+        if (i < 4)
+            StBarPanels[i]->setAlignment(Qt::AlignCenter);
+        sb->addWidget(StBarPanels[i]);
+    }
+    pbKontra = new QProgressBar(sb);
+    pbKontra->setObjectName(QStringLiteral("pbKontra"));
+    pbKontra->setFixedWidth(180);
+    pbKontra->setMaximumHeight(16);
+    pbKontra->setTextVisible(true);
+    pbKontra->setFormat(QStringLiteral("%v / %m"));
+    pbKontra->hide();
+    sb->addPermanentWidget(pbKontra);
+    lbCheckNewVersion = new QLabel(sb);
+    lbCheckNewVersion->setObjectName(QStringLiteral("lbCheckNewVersion"));
+    lbCheckNewVersion->setOpenExternalLinks(true);
+    lbCheckNewVersion->hide();
+    sb->addPermanentWidget(lbCheckNewVersion);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and shut-down
+
+void Tmain::ShowSettingsError(const QString& message)
+{
+    TMessageDlg::Show(this, TMsgDlgType::Error, message);
+}
+
+void Tmain::FormCreate()
+{
+    TmdVelmaroWorkValue& wv = WorkValue();
+    // 1. The scanner interface is created by the scanning panel, which
+    //    delivers its pages to StoreAcquiredPage.
+    // 3.
+    vaR_scan_counter = 0;
+    // 4.
+    wv.SetOwner(this);
+    wv.SetConvertToBWThreshold(128);
+    // 5. Scan is shown as selected; the active card stays the Open card.
+    MarkSideItem(ItemScan);
+    // 6.
+    var_ColorBrush_Flag = 0;
+    // 8.
+    wv.Setdictionary3(std::make_unique<TScanInfoList>());
+    // 9. and 10. The brush panel sets up its tool when it is built.
+    ImageEnView1->SetUndoLimit(20);
+    fInitialized = true;
+    // 11.
+    wv.SetSaveShowCountPageText(QStringLiteral("pages"));
+    // 12. Settings problems are shown with the file and the reason; the
+    //     program goes on with defaults.
+    try {
+        wv.SetPathDefault();
+    } catch (const EVelmaroError& e) {
+        ShowSettingsError(QString::fromUtf8(e.what()));
+    }
+    try {
+        wv.Load_Option();
+    } catch (const EVelmaroError& e) {
+        ShowSettingsError(QString::fromUtf8(e.what()));
+    }
+    // 13. A missing language file leaves the built-in English texts.
+    LoadDefaultLocalize();
+    LoadLanguage(wv.CurLang());
+    // 14.
+    GoLocalize();
+    TMessageDlg::ChangeStandartMessage();
+    // 15.
+    wv.SetfrmMainCaption(wv.AppName());
+    setWindowTitle(wv.frmMainCaption());
+    // 16. The output and scan settings are read by the save and scan panels.
+    LoadOption();
+    TMessageDlg::ChangeStandartMessage();
+    // 17.
+    TVelmaroWorkValue::ClearFolderImage(wv.Path_Tmp());
+    // 18.
+    ImageEnView1->Clear();
+    btnFitToWidth->setChecked(false);
+    btnFitToHeight->setChecked(true);
+    btnFitToHeightClick();
+
+    FThumbs = new TThumbnailLoader(this);
+    connect(FThumbs, &TThumbnailLoader::ThumbnailReady, this,
+            [this](int tag, const QImage& thumb, int w, int h, int dpi) {
+                FPages->SetThumbnail(tag, thumb);
+                ImageEnMView1ImageLoaded(tag, w, h, dpi);
+            });
+    connect(FThumbs, &TThumbnailLoader::ThumbnailFailed, this, &Tmain::OnThumbnailFailed);
+    connect(FThumbs, &TThumbnailLoader::Progress, this, &Tmain::OnThumbnailProgress);
+}
+
+void Tmain::FormDestroy()
+{
+    if (FDestroyed)
+        return;
+    FDestroyed = true;
+    // Running thumbnail work ends before the records go.
+    delete FThumbs;
+    FThumbs = nullptr;
+    TmdVelmaroWorkValue& wv = WorkValue();
+    // 1. The save and scan panels store their settings when they close.
+    // 2.
+    wv.Setdictionary3(nullptr);
+    // 4.
+    TVelmaroWorkValue::ClearFolderImage(wv.Path_Tmp());
+    TVelmaroWorkValue::ClearFolderImage(wv.Path_ScanDocs());
+    wv.SetOwner(nullptr);
+}
+
+void Tmain::LoadOption()
+{
+    cbSaveMiltiPagePDF->setChecked(WorkValue().paramsINI().Values(QStringLiteral("SaveMultiPagePDF")) ==
+                                   QStringLiteral("1"));
+}
+
+QString Tmain::GetMyDoc()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+void Tmain::GoLocalize()
+{
+    const char* sideKeys[] = {"wdgItemClear", "wdgItemOpen", "wdgItemScan", "wdgItemEdit", "wdgItemBrush",
+                              "wdgItemSave",  nullptr,       "wdgItemAbout", "wdgItemOption"};
+    for (int i = 0; i < int(std::size(sideKeys)); ++i)
+        if (sideKeys[i])
+            AdvVerticalPolyList2->item(i)->setText(LocalizeText(sideKeys[i]));
+    seOpen->setText(LocalizeText("seOpen"));
+    itOpenBrowser->setText(LocalizeText("itOpenBrowser"));
+    seScan->setText(LocalizeText("seScan"));
+    seEdit->setText(LocalizeText("seEdit"));
+    chkitemCrop->setText(LocalizeText("chkitemCrop"));
+    seBrush->setText(LocalizeText("seBrush"));
+    seSaveAs->setText(LocalizeText("seSaveAs"));
+    cbSaveMiltiPagePDF->setText(LocalizeText("cbSaveMiltiPagePDF"));
+    const std::pair<QToolButton*, const char*> hints[] = {
+        {btnToUp, "btnToUp"},
+        {btnToDown, "btnToDown"},
+        {btnRotateLeft, "btnRotateLeft"},
+        {btnRotateRight, "btnRotateRight"},
+        {btnRotate180, "btnRotate180"},
+        {btnCheckAll, "btnCheckAll"},
+        {btnUnCheckAll, "btnUnCheckAll"},
+        {btnDeleteSelectImage, "btnDeleteSelectImage"},
+    };
+    for (const auto& [button, key] : hints)
+        button->setToolTip(LocalizeText(key));
+    btnFitToHeight->setText(LocalizeText("btnFitToHeight"));
+    btnFitToWidth->setText(LocalizeText("btnFitToWidth"));
+}
+
+void Tmain::RefreshGoLocalize()
+{
+    LoadDefaultLocalize();
+    LoadLanguage(WorkValue().CurLang());
+    GoLocalize();
+}
+
+bool Tmain::event(QEvent* e)
+{
+    if (e->type() == ReLocalizeEvent) {
+        RefreshGoLocalize();
+        e->accept();
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+void Tmain::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    const bool old = no_refre;
+    no_refre = true;
+    GetCurrentZoom();
+    no_refre = old;
+}
+
+void Tmain::changeEvent(QEvent* e)
+{
+    // FormActivate: the scanning panel refreshes the scanner's name here.
+    QMainWindow::changeEvent(e);
+}
+
+// ---------------------------------------------------------------------------
+// Navigation
+
+void Tmain::MarkSideItem(int item)
+{
+    FMarkedSideItem = item;
+    const QSignalBlocker block(AdvVerticalPolyList2);
+    AdvVerticalPolyList2->setCurrentRow(item, QItemSelectionModel::ClearAndSelect);
+}
+
+int Tmain::MarkedSideItem() const
+{
+    return FMarkedSideItem;
+}
+
+int Tmain::ActiveCard() const
+{
+    return CardPanel->currentIndex();
+}
+
+void Tmain::SideItemClicked(QListWidgetItem* item)
+{
+    const int row = AdvVerticalPolyList2->row(item);
+    switch (row) {
+    case ItemClear: wdgItemClearItemClick(); break;
+    case ItemAbout: wdgItemAboutItemClick(); break;
+    case ItemOption: wdgItemOptionItemClick(); break;
+    case ItemOpen: MarkSideItem(row); wdgItemOpenItemSelect(); break;
+    case ItemScan: MarkSideItem(row); wdgItemScanItemSelect(); break;
+    case ItemEdit: MarkSideItem(row); wdgItemEditItemSelect(); break;
+    case ItemBrush: MarkSideItem(row); wdgItemBrushItemSelect(); break;
+    case ItemSave: MarkSideItem(row); wdgItemSaveItemSelect(); break;
+    default: break;
+    }
+    // Click items leave the marked item as it was.
+    MarkSideItem(FMarkedSideItem);
+}
+
+void Tmain::wdgItemOpenItemSelect()
+{
+    CardPanel->setCurrentIndex(CardOpenFile);
+    EnterEditMode();
+}
+
+void Tmain::wdgItemScanItemSelect()
+{
+    CardPanel->setCurrentIndex(CardScan);
+    EnterEditMode();
+}
+
+void Tmain::wdgItemEditItemSelect()
+{
+    if (PageCount() == 0)
+        return;
+    CardPanel->setCurrentIndex(CardEdit);
+    EnterEditMode();
+}
+
+void Tmain::wdgItemBrushItemSelect()
+{
+    if (PageCount() == 0 || ImageEnView1->LayersCount() < 2)
+        return;
+    CardPanel->setCurrentIndex(CardBrush);
+    EnterBrushMode();
+}
+
+void Tmain::wdgItemSaveItemSelect()
+{
+    if (PageCount() == 0)
+        return;
+    CardPanel->setCurrentIndex(CardSave);
+    EnterSaveMode();
+}
+
+void Tmain::wdgItemAboutItemClick()
+{
+    // The About box is created, shown modally and destroyed by its own unit.
+}
+
+void Tmain::wdgItemOptionItemClick()
+{
+    // The options dialog is created, shown modally and destroyed by its own unit.
+}

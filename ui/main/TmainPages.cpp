@@ -1,0 +1,553 @@
+// Tmain: the page list, the page view and zoom, opening files and storing
+// incoming pages.
+#include "Tmain.h"
+
+#include "BmpPageFile.h"
+#include "FileKind.h"
+#include "ImageRotate.h"
+#include "QImageBridge.h"
+#include "TDataModule1.h"
+#include "TLocalizer.h"
+#include "TMessageDlg.h"
+#include "TOpenImageDialog.h"
+#include "TPageListModel.h"
+#include "TPageLoader.h"
+#include "TPageView.h"
+#include "TThumbnailLoader.h"
+#include "TThumbnailView.h"
+#include "VelmaroError.h"
+
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDoubleSpinBox>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QThread>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+// The message key for a source that cannot be read, by the kind of file.
+const char* LoadErrorKey(const QString& path)
+{
+    switch (FileKindOf(path)) {
+    case TFileKind::Pdf: return "ErrorEncounteredLoadingPDFfile";
+    case TFileKind::Tiff: return "ErrorEncounteredLoadingTIFFfile";
+    case TFileKind::Image: break;
+    }
+    return "ErrorEncounteredLoadingFile";
+}
+
+// Sets a flag for the life of the guard and puts the old value back.
+class TFlagGuard {
+public:
+    explicit TFlagGuard(bool& flag) : FFlag(flag), FOld(flag) { FFlag = true; }
+    ~TFlagGuard() { FFlag = FOld; }
+
+private:
+    bool& FFlag;
+    bool FOld;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Page list
+
+int Tmain::PageCount() const
+{
+    return FPages->Count();
+}
+
+QList<int> Tmain::PageTags() const
+{
+    return FPages->Tags();
+}
+
+TScanInfo& Tmain::PageRecord(int tag) const
+{
+    return WorkValue().dictionary3()->Items(tag);
+}
+
+int Tmain::ImageEnMView1CreateImage()
+{
+    // 1.
+    ImageEnMView1->DeselectAll();
+    // 2.
+    TScanInfo& r = WorkValue().dictionary3()->AddNew();
+    Q_ASSERT(WorkValue().dictionary3()->Count() - 1 == var_counter_tag);
+    r.SetMultiPageFilePath(cur_FileOpen);
+    r.SetMultiPageFileIndex(cur_FileOpenIndexPage);
+    r.SetContrast(0);
+    r.SetBrightness(0);
+    r.CropPos().SetLeft(0);
+    r.CropPos().SetTop(0);
+    r.SetCropDataYES(false);
+    // 3. and 4. The size and resolution captions are set when the image is
+    //    loaded (ImageEnMView1ImageLoaded).
+    const int row = FPages->AppendPage(var_counter_tag, QString(), QString());
+    // 5. Checked by AppendPage; selected from code, so the caller shows it.
+    ImageEnMView1->SelectOnly(row);
+    // 6.
+    ++var_counter_tag;
+    ++cur_FileOpenIndexPage;
+    return row;
+}
+
+void Tmain::ImageEnMView1ImageLoaded(int tag, int width, int height, int dpi)
+{
+    TScanInfoList* list = WorkValue().dictionary3();
+    if (!list || tag < 0 || tag >= list->Count())
+        return;
+    TScanInfo& r = list->Items(tag);
+    // The first of the two reports (thumbnail or page shown) sets the frame;
+    // a frame the user already moved is never reset.
+    if (r.Width() == 0 && r.Height() == 0 && !r.CropDataYES()) {
+        r.CropPos().SetRight(width);
+        r.CropPos().SetBottom(height);
+        r.SetWidth(width);
+        r.SetHeight(height);
+    }
+    const int row = FPages->RowOfTag(tag);
+    if (row >= 0 && FPages->data(FPages->index(row), TPageListModel::BottomTextRole).toString().isEmpty()) {
+        const QString size = QString::number(width) + QStringLiteral(" x ") + QString::number(height);
+        const QString res = dpi > 0 ? QString::number(dpi) + QStringLiteral(" dpi") : QString();
+        FPages->SetCaptions(tag, size, res);
+    }
+}
+
+void Tmain::ImageEnMView1ImageSelect(int row)
+{
+    if (row == ImageEnMView1->SelectedRow())
+        ShowCurImage();
+}
+
+void Tmain::btnToUpClick()
+{
+    const int i = ImageEnMView1->SelectedRow();
+    if (i - 1 < 0)
+        return;
+    FPages->MovePages({i}, i - 1);
+    ImageEnMView1->SelectOnly(i - 1);
+}
+
+void Tmain::btnToDownClick()
+{
+    const int i = ImageEnMView1->SelectedRow();
+    if (i < 0 || i + 1 >= PageCount())
+        return;
+    FPages->MovePages({i}, i + 2);
+    ImageEnMView1->SelectOnly(i + 1);
+}
+
+void Tmain::btnCheckAllClick()
+{
+    FPages->SetAllChecked(true);
+}
+
+void Tmain::btnUnCheckAllClick()
+{
+    FPages->SetAllChecked(false);
+}
+
+void Tmain::ClearPageView()
+{
+    ImageEnView1->Clear();
+}
+
+void Tmain::DeleteImagesFromList()
+{
+    const int row = ImageEnMView1->SelectedRow();
+    if (row < 0)
+        return;
+    // 1.
+    const int t = FPages->Tag(row);
+    // 2.
+    ImageEnMView1->RemoveRows(ImageEnMView1->SelectedRows());
+    // 3.
+    if (PageCount() > 0)
+        ShowCurImage();
+    else
+        ClearPageView();
+    // 4.
+    const QString copy = WorkValue().Path_Tmp() + QString::number(t) + QStringLiteral(".bmp");
+    if (QFile::exists(copy)) {
+        QFile f(copy);
+        if (!f.remove())
+            TMessageDlg::Error(this, QStringLiteral("ProblemWhenDeletingAfile"), copy + QStringLiteral(": ") + f.errorString());
+    }
+}
+
+void Tmain::wdgItemClearItemClick()
+{
+    // 1. Stays unchecked when the user declines.
+    chkitemCrop->setChecked(false);
+    ApplyCrop();
+    // 2.
+    if (!TMessageDlg::Confirm(this, QStringLiteral("msgDeleteAllDocs")))
+        return;
+    // 3.
+    var_counter_tag = 0;
+    vaR_scan_counter = 0;
+    // 4. Thumbnails still being made belong to the pages going away.
+    if (FThumbs)
+        FThumbs->Cancel();
+    ImageEnMView1->setUpdatesEnabled(false);
+    ImageEnMView1->ClearPages();
+    ClearPageView();
+    ImageEnMView1->setUpdatesEnabled(true);
+    // 5.
+    CardPanel->setCurrentIndex(CardEdit);
+    MarkSideItem(ItemScan);
+    AdvVerticalPolyList2->setFocus();
+    // 6.
+    WorkValue().Setdictionary3(std::make_unique<TScanInfoList>());
+    // 7.
+    TVelmaroWorkValue::ClearFolderImage(WorkValue().Path_Tmp());
+    TVelmaroWorkValue::ClearFolderImage(WorkValue().Path_ScanDocs());
+    FPageLoader.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Page view
+
+void Tmain::ApplyCrop()
+{
+    // The crop frame's own look belongs to the crop tool; here only its box.
+    if (ImageEnView1->LayersCount() > 1 && ImageEnView1->Mode() == TPageViewMode::Edit) {
+        ImageEnView1->Layer(1).ShowBox = chkitemCrop->isChecked();
+        ImageEnView1->viewport()->update();
+    }
+}
+
+void Tmain::ShowCurImage()
+{
+    // 1.
+    const int row = ImageEnMView1->SelectedRow();
+    if (PageCount() == 0 || row < 0)
+        return;
+    // 2.
+    ImageEnView1->setUpdatesEnabled(false);
+    EnterEditMode();
+    // 3.
+    const int t = FPages->Tag(row);
+    TScanInfo& r = PageRecord(t);
+    // 4.
+    QString source = r.MultiPageFilePath();
+    TIEBitmap page;
+    QString error;
+    try {
+        if (!FPageLoader)
+            FPageLoader = std::make_unique<TPageLoader>();
+        if (r.BrushYES()) {
+            source = WorkValue().Path_Tmp() + QString::number(t) + QStringLiteral(".bmp");
+            page = LoadBmpPageFile(source);
+        } else {
+            page = FPageLoader->Load(source, r.MultiPageFileIndex());
+        }
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+        // A document that failed is opened afresh next time.
+        FPageLoader.reset();
+    }
+    if (error.isEmpty()) {
+        ImageEnMView1ImageLoaded(t, page.Width(), page.Height(), page.DpiX);
+        // 5. An edited copy is stored turned already.
+        if (!r.BrushYES() && r.Rotate() != 0) {
+            try {
+                RotateBitmap(page, r.Rotate());
+            } catch (const EVelmaroError&) {
+                // Only quarter and half turns exist; another angle shows the page as it is.
+            }
+        }
+        ImageEnView1->SetImage(QImageFromBitmap(page));
+    } else {
+        // A source that has gone or cannot be decoded: an empty page of the
+        // size last known, and the reason.
+        ImageEnView1->ShowEmptyPage(QSize(r.Width(), r.Height()));
+    }
+    // 6.
+    ImageEnView1->AddLayer(QRectF(r.CropPos().Left(), r.CropPos().Top(), r.CropPos().Right(), r.CropPos().Bottom()));
+    EnterEditMode();
+    // 7.
+    WorkValue().SetcurBrightness(r.Brightness());
+    WorkValue().SetcurContrast(r.Contrast());
+    // 8.
+    switch (ActiveCard()) {
+    case CardBrush: {
+        TFlagGuard g(no_refre);
+        EnterBrushMode();
+        break;
+    }
+    case CardSave: EnterSaveMode(); break;
+    case CardEdit: EnterEditMode(); break;
+    default: break;
+    }
+    // 9.
+    {
+        TFlagGuard g(no_refre);
+        GetCurrentZoom();
+    }
+    // 10.
+    ImageEnView1->setUpdatesEnabled(true);
+    ImageEnView1->viewport()->update();
+    if (!error.isEmpty())
+        TMessageDlg::Error(this, QString::fromLatin1(LoadErrorKey(source)), error);
+}
+
+void Tmain::EnterEditMode()
+{
+    if (PageCount() == 0)
+        return;
+    ImageEnView1->SetMode(TPageViewMode::Edit);
+    if (ImageEnView1->LayersCount() > 1) {
+        ImageEnView1->SetCurrentLayer(1);
+        ImageEnView1->Layer(1).ShowBox = chkitemCrop->isChecked();
+    }
+    if (ImageEnView1->LayersCount() > 0)
+        ImageEnView1->Layer(0).Visible = true;
+    ImageEnView1->viewport()->update();
+}
+
+void Tmain::EnterBrushMode()
+{
+    if (PageCount() == 0)
+        return;
+    ImageEnView1->SetMode(TPageViewMode::Brush);
+}
+
+void Tmain::EnterSaveMode()
+{
+    if (PageCount() == 0)
+        return;
+    ImageEnView1->SetMode(TPageViewMode::Save);
+}
+
+double Tmain::GetCurrentZoom()
+{
+    if (!ImageEnView1)
+        return 0;
+    double zoom;
+    if (btnFitToWidth->isChecked()) {
+        ImageEnView1->SetZoomMode(TZoomMode::FitToWidth);
+        zoom = ImageEnView1->GetCurrentZoom();
+        seZoom->setValue(zoom);
+    } else if (btnFitToHeight->isChecked()) {
+        ImageEnView1->SetZoomMode(TZoomMode::FitToHeight);
+        zoom = ImageEnView1->GetCurrentZoom();
+        seZoom->setValue(zoom);
+    } else {
+        ImageEnView1->SetZoom(seZoom->value());
+        zoom = ImageEnView1->Zoom();
+    }
+    return zoom;
+}
+
+void Tmain::btnFitToWidthClick()
+{
+    btnFitToHeight->setChecked(false);
+    TFlagGuard g(no_refre);
+    GetCurrentZoom();
+}
+
+void Tmain::btnFitToHeightClick()
+{
+    btnFitToWidth->setChecked(false);
+    TFlagGuard g(no_refre);
+    GetCurrentZoom();
+}
+
+void Tmain::seZoomChange()
+{
+    if (no_refre)
+        return;
+    btnFitToWidth->setChecked(false);
+    btnFitToHeight->setChecked(false);
+    GetCurrentZoom();
+}
+
+void Tmain::btnZoom100Click()
+{
+    btnFitToWidth->setChecked(false);
+    btnFitToHeight->setChecked(false);
+    TFlagGuard g(no_refre);
+    seZoom->setValue(100);
+    GetCurrentZoom();
+}
+
+void Tmain::btnZoomPlusClick()
+{
+    btnFitToWidth->setChecked(false);
+    btnFitToHeight->setChecked(false);
+    {
+        TFlagGuard g(no_refre);
+        seZoom->setValue(TPageView::NextZoomUp(seZoom->value()));
+    }
+    GetCurrentZoom();
+}
+
+void Tmain::btnZoomMinusClick()
+{
+    btnFitToWidth->setChecked(false);
+    btnFitToHeight->setChecked(false);
+    {
+        TFlagGuard g(no_refre);
+        // The spin box keeps the zoom at the view's positive minimum.
+        seZoom->setValue(TPageView::NextZoomDown(seZoom->value()));
+    }
+    GetCurrentZoom();
+}
+
+// ---------------------------------------------------------------------------
+// Opening files and incoming pages
+
+void Tmain::OpenFiles(const QStringList& files)
+{
+    if (files.isEmpty())
+        return;
+    FReportedFailures.clear();
+    // 2.
+    ImageEnMView1->DeselectAll();
+    // 3.
+    for (const QString& file : files) {
+        cur_FileOpen = file;
+        cur_FileOpenIndexPage = 0;
+        AppendFilePages(file);
+    }
+    // 4.
+    ShowCurImage();
+}
+
+void Tmain::AppendFilePages(const QString& file)
+{
+    // The pages are counted here, so that the page order, tags and records
+    // are settled at once; their thumbnails are made in the background.
+    int count = 0;
+    try {
+        TPageLoader counter;
+        count = counter.PageCount(file);
+    } catch (const std::exception& e) {
+        TMessageDlg::Error(this, QString::fromLatin1(LoadErrorKey(file)), QString::fromUtf8(e.what()));
+        return;
+    }
+    QList<TThumbnailRequest> requests;
+    requests.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const int index = cur_FileOpenIndexPage;
+        const int row = ImageEnMView1CreateImage();
+        requests.append({FPages->Tag(row), file, index});
+    }
+    FThumbs->Add(requests);
+}
+
+void Tmain::OnThumbnailFailed(int tag, const QString& message)
+{
+    // A page that cannot be read leaves the list (its record stays, as for
+    // a deleted page); its file is reported once per open.
+    const int row = FPages->RowOfTag(tag);
+    if (row < 0)
+        return;
+    const QString path = PageRecord(tag).MultiPageFilePath();
+    const bool shown = row == ImageEnMView1->SelectedRow();
+    ImageEnMView1->RemoveRows({row});
+    if (shown) {
+        if (PageCount() > 0)
+            ShowCurImage();
+        else
+            ClearPageView();
+    }
+    if (!FReportedFailures.contains(path)) {
+        FReportedFailures.insert(path);
+        TMessageDlg::Error(this, QString::fromLatin1(LoadErrorKey(path)), message);
+    }
+}
+
+void Tmain::OnThumbnailProgress(int done, int total)
+{
+    if (total <= 0 || done >= total) {
+        pbKontra->hide();
+        return;
+    }
+    pbKontra->setRange(0, total);
+    pbKontra->setValue(done);
+    pbKontra->show();
+}
+
+bool Tmain::ThumbnailsPending() const
+{
+    return FThumbs && FThumbs->IsBusy();
+}
+
+bool Tmain::WaitForThumbnails(int timeoutMs)
+{
+    return !FThumbs || FThumbs->WaitForIdle(timeoutMs);
+}
+
+void Tmain::itOpenBrowserItemClick()
+{
+    const QStringList files = TOpenImageDialog::GetOpenFileNames(this, WorkValue().SaveShowCountPageText());
+    if (files.isEmpty())
+        return;
+    OpenFiles(files);
+}
+
+void Tmain::StoreAcquiredPage(const TIEBitmap& bitmap, int dpiX, int dpiY, bool& handled)
+{
+    (void)dpiY;
+    // 1. The number is used up even when the file cannot be written.
+    const QString name = WorkValue().Path_ScanDocs() + QString::number(vaR_scan_counter) + QStringLiteral(".bmp");
+    ++vaR_scan_counter;
+    // 2. and 3.
+    TIEBitmap page = bitmap;
+    page.DpiX = dpiX;
+    page.DpiY = dpiX;
+    try {
+        SaveBmpPageFile(page, name);
+    } catch (const std::exception& e) {
+        TMessageDlg::Error(this, QStringLiteral("ErrorSaveFileToScandocFolder"), QString::fromUtf8(e.what()));
+    }
+    // 4.
+    cur_FileOpen = name;
+    cur_FileOpenIndexPage = 0;
+    // 5. The page's thumbnail is made from the bitmap in hand.
+    const int row = ImageEnMView1CreateImage();
+    const int tag = FPages->Tag(row);
+    FPages->SetThumbnail(tag, WrapBitmap(page));
+    ImageEnMView1ImageLoaded(tag, page.Width(), page.Height(), page.DpiX);
+    // 6.
+    handled = true;
+}
+
+void Tmain::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (e->mimeData()->hasUrls()) {
+        for (const QUrl& u : e->mimeData()->urls())
+            if (u.isLocalFile()) {
+                e->acceptProposedAction();
+                return;
+            }
+    }
+    e->ignore();
+}
+
+void Tmain::dropEvent(QDropEvent* e)
+{
+    QStringList files;
+    for (const QUrl& u : e->mimeData()->urls())
+        if (u.isLocalFile() && QFileInfo(u.toLocalFile()).isFile())
+            files.append(u.toLocalFile());
+    if (files.isEmpty()) {
+        e->ignore();
+        return;
+    }
+    e->acceptProposedAction();
+    // Opened after the drop returns, so the file manager is not held up by
+    // message boxes.
+    QMetaObject::invokeMethod(this, [this, files] { OpenFiles(files); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,205 @@
+#include "TThumbnailLoader.h"
+
+#include "QImageBridge.h"
+#include "TPageLoader.h"
+#include "VelmaroError.h"
+
+#include <poppler-qt6.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+struct TThumbnailLoader::TShared {
+    std::atomic<quint64> Generation{0};
+};
+
+namespace {
+
+QImage ScaleToBox(const QImage& image)
+{
+    if (image.width() <= TThumbnailLoader::ThumbWidth && image.height() <= TThumbnailLoader::ThumbHeight)
+        return image;
+    return image.scaled(TThumbnailLoader::ThumbWidth, TThumbnailLoader::ThumbHeight, Qt::KeepAspectRatio,
+                        Qt::SmoothTransformation);
+}
+
+// Renders PDF pages at thumbnail size; one per chunk, so one document per thread.
+class TPdfThumbnailer {
+public:
+    explicit TPdfThumbnailer(const QString& path)
+    {
+        FDoc = Poppler::Document::load(path);
+        if (!FDoc)
+            FError = QCoreApplication::translate("TThumbnailLoader", "the file is not a readable PDF document");
+        else if (FDoc->isLocked())
+            FError = QCoreApplication::translate("TThumbnailLoader", "the document is protected by a password");
+        if (FDoc) {
+            FDoc->setRenderHint(Poppler::Document::Antialiasing, true);
+            FDoc->setRenderHint(Poppler::Document::TextAntialiasing, true);
+        }
+    }
+
+    TThumbnailLoader::TResult Make(int index)
+    {
+        TThumbnailLoader::TResult r;
+        if (!FError.isEmpty()) {
+            r.Error = FError;
+            return r;
+        }
+        std::unique_ptr<Poppler::Page> page(FDoc->page(index));
+        if (!page) {
+            r.Error = QStringLiteral("page %1 does not exist").arg(index + 1);
+            return r;
+        }
+        const QSizeF pt = page->pageSizeF();   // points, with the page's rotation
+        if (pt.width() <= 0 || pt.height() <= 0) {
+            r.Error = QStringLiteral("page %1 has no size").arg(index + 1);
+            return r;
+        }
+        // Shown at 144 dpi: twice the size in points.
+        r.Width = int(std::lround(pt.width() * 2));
+        r.Height = int(std::lround(pt.height() * 2));
+        r.Dpi = 144;
+        const double scale = std::min(TThumbnailLoader::ThumbWidth / pt.width(),
+                                      TThumbnailLoader::ThumbHeight / pt.height());
+        const QImage img = page->renderToImage(72.0 * scale, 72.0 * scale);
+        if (img.isNull()) {
+            r.Error = QStringLiteral("page %1 could not be rendered").arg(index + 1);
+            return r;
+        }
+        r.Thumb = ScaleToBox(img);
+        return r;
+    }
+
+private:
+    std::unique_ptr<Poppler::Document> FDoc;
+    QString FError;
+};
+
+TThumbnailLoader::TResult FromBitmap(const TIEBitmap& bmp)
+{
+    TThumbnailLoader::TResult r;
+    r.Width = bmp.Width();
+    r.Height = bmp.Height();
+    r.Dpi = bmp.DpiX;
+    r.Thumb = ScaleToBox(WrapBitmap(bmp)).copy();
+    return r;
+}
+
+} // namespace
+
+TThumbnailLoader::TThumbnailLoader(QObject* parent) : QObject(parent), FShared(std::make_shared<TShared>())
+{
+    FPool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+}
+
+TThumbnailLoader::~TThumbnailLoader()
+{
+    Cancel();
+    FPool.waitForDone();
+}
+
+TThumbnailLoader::TResult TThumbnailLoader::MakeThumbnail(const QString& path, int index)
+{
+    if (FileKindOf(path) == TFileKind::Pdf)
+        return TPdfThumbnailer(path).Make(index);
+    TResult r;
+    try {
+        r = FromBitmap(LoadPage(path, index));
+    } catch (const std::exception& e) {
+        r.Error = QString::fromUtf8(e.what());
+    }
+    return r;
+}
+
+void TThumbnailLoader::Add(const QList<TThumbnailRequest>& pages)
+{
+    if (pages.isEmpty())
+        return;
+    if (!IsBusy()) {
+        FDone = 0;
+        FTotal = 0;
+    }
+    FTotal += int(pages.size());
+    emit Progress(FDone, FTotal);
+
+    // Chunks small enough that both threads work on a long document and the
+    // first thumbnails come quickly, large enough that opening the document
+    // per chunk costs little.
+    const int workers = FPool.maxThreadCount();
+    const int chunk = std::clamp(int(pages.size()) / (2 * workers), 1, 8);
+    const quint64 generation = FShared->Generation.load();
+    const bool pdf = FileKindOf(pages.first().Path) == TFileKind::Pdf;
+    for (int start = 0; start < pages.size(); start += chunk) {
+        const QList<TThumbnailRequest> part = pages.mid(start, chunk);
+        std::shared_ptr<TShared> shared = FShared;
+        FPool.start([this, shared, part, generation, pdf] {
+            std::unique_ptr<TPdfThumbnailer> pdfDoc;
+            TPageLoader loader;
+            for (const TThumbnailRequest& req : part) {
+                if (shared->Generation.load() != generation)
+                    return;
+                TResult r;
+                if (pdf) {
+                    if (!pdfDoc)
+                        pdfDoc = std::make_unique<TPdfThumbnailer>(req.Path);
+                    r = pdfDoc->Make(req.Index);
+                } else {
+                    try {
+                        r = FromBitmap(loader.Load(req.Path, req.Index));
+                    } catch (const std::exception& e) {
+                        r.Error = QString::fromUtf8(e.what());
+                    }
+                }
+                // The loader outlives every chunk (its destructor waits), so
+                // the queued call always finds it.
+                QMetaObject::invokeMethod(
+                    this, [this, generation, tag = req.Tag, r] { Deliver(generation, tag, r); },
+                    Qt::QueuedConnection);
+            }
+        });
+    }
+}
+
+void TThumbnailLoader::Deliver(quint64 generation, int tag, const TResult& result)
+{
+    if (generation != FShared->Generation.load())
+        return;
+    ++FDone;
+    if (result.Error.isEmpty())
+        emit ThumbnailReady(tag, result.Thumb, result.Width, result.Height, result.Dpi);
+    else
+        emit ThumbnailFailed(tag, result.Error);
+    emit Progress(FDone, FTotal);
+    if (FDone >= FTotal)
+        emit Finished();
+}
+
+void TThumbnailLoader::Cancel()
+{
+    ++FShared->Generation;
+    FPool.clear();
+    const bool wasBusy = IsBusy();
+    FDone = 0;
+    FTotal = 0;
+    if (wasBusy) {
+        emit Progress(0, 0);
+        emit Finished();
+    }
+}
+
+bool TThumbnailLoader::WaitForIdle(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (IsBusy()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
