@@ -1,0 +1,35 @@
+#pragma once
+// The command line of `velmaro-cli convert`: options with the defaults of a
+// first start of the program, and the inputs with their page selections.
+#include "SaveToPdf.h"
+
+#include <string>
+#include <vector>
+
+struct TConvertInput {
+    std::string Path;
+    std::vector<int> Pages; // counted from 1, in the order given; empty = every page
+};
+
+struct TConvertOptions {
+    std::vector<TConvertInput> Inputs;
+    TExportSettings Settings;
+    TExportNaming Naming;
+    int Rotate = 0; // counter-clockwise
+    bool HasCrop = false;
+    int CropX = 0, CropY = 0, CropWidth = 0, CropHeight = 0;
+    int Brightness = 0;
+    int Contrast = 0;
+    bool Help = false;
+};
+
+// Parses the arguments after "convert". On a usage error returns false with
+// the message in `error`. An input "file:PAGES" selects pages ("doc.pdf:2-4",
+// "fax.tif:1,3"), unless a file of the whole name exists: then the whole
+// name is the file.
+bool ParseConvertArgs(const std::vector<std::string>& args, TConvertOptions& options, std::string& error);
+
+// Parses "1,3,5-7" (pages from 1); false when it is not such a list.
+bool ParsePageList(const std::string& text, std::vector<int>& pages);
+
+extern const char* const ConvertHelpText;

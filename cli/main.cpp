@@ -1,0 +1,144 @@
+// velmaro-cli: the export without the window, for scripts and batch work.
+#include "TConvertOptions.h"
+
+#include "SaveToPdf.h"
+#include "TPageLoader.h"
+#include "TScanInfoList.h"
+#include "VelmaroError.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<bool> gInterrupted{false};
+
+void OnInterrupt(int) { gInterrupted = true; }
+
+// Qt's image readers report damaged files through warnings on stderr; the
+// reason reaches the user in our own error message instead.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& msg)
+{
+    if (type == QtFatalMsg || std::getenv("VELMARO_DEBUG")) std::fprintf(stderr, "%s\n", qPrintable(msg));
+}
+
+const char* const MainHelpText = R"(Usage: velmaro-cli COMMAND [options]
+
+Commands:
+  convert     convert scanned pages to PDF, TIFF, JPEG or PNG files
+              (velmaro-cli convert --help lists its options)
+)";
+
+int Usage(const std::string& message)
+{
+    std::cerr << "velmaro-cli: " << message << "\n"
+              << "Try 'velmaro-cli convert --help'.\n";
+    return 2;
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int Convert(const std::vector<std::string>& args)
+{
+    TConvertOptions o;
+    std::string error;
+    if (!ParseConvertArgs(args, o, error)) return Usage(error);
+    if (o.Help) {
+        std::cout << ConvertHelpText;
+        return 0;
+    }
+    if (!IsFolder(o.Naming.Folder)) {
+        std::cerr << "velmaro-cli: The output folder does not exist: " << o.Naming.Folder << "\n";
+        return 1;
+    }
+
+    // One page record per selected page, as the page list would hold them.
+    TScanInfoList records;
+    std::vector<int> tags;
+    TPageLoader counter;
+    for (const TConvertInput& in : o.Inputs) {
+        const QString path = QString::fromStdString(in.Path);
+        std::vector<int> pages = in.Pages;
+        const int count = counter.PageCount(path);
+        if (pages.empty())
+            for (int p = 1; p <= count; ++p) pages.push_back(p);
+        for (int p : pages) {
+            if (p > count)
+                throw EVelmaroError("there is no page " + std::to_string(p) + " (the file has " +
+                                        std::to_string(count) + ")",
+                                    in.Path);
+            TScanInfo& r = records.AddNew();
+            r.SetMultiPageFilePath(path);
+            r.SetMultiPageFileIndex(p - 1);
+            r.SetRotate(o.Rotate);
+            r.CropPos() = TRectangle(o.CropX, o.CropY, o.CropWidth, o.CropHeight);
+            r.SetBrightness(o.Brightness);
+            r.SetContrast(o.Contrast);
+            r.SetContrastBrightnessZERRO(o.Brightness != 0 || o.Contrast != 0 ? 1 : 0);
+            tags.push_back(records.Count() - 1);
+        }
+    }
+    counter.Close();
+
+    const bool tty = ::isatty(STDERR_FILENO);
+    TExportCallbacks cb;
+    cb.Progress = [tty](int page, int total) {
+        if (tty) std::fprintf(stderr, "\rpage %d of %d", page, total);
+    };
+    cb.Cancelled = [] { return gInterrupted.load(); };
+    cb.FileWritten = [tty](const std::string& path) {
+        if (tty) std::fprintf(stderr, "\r\033[K");
+        std::cout << path << std::endl;
+    };
+    TExportResult result;
+    try {
+        result = SaveToPdf(records, tags, o.Settings, o.Naming, cb);
+    } catch (...) {
+        if (tty) std::fprintf(stderr, "\n");
+        throw;
+    }
+    if (tty) std::fprintf(stderr, "\r\033[K");
+    if (result.Cancelled) {
+        std::cerr << "velmaro-cli: cancelled" << (result.Files.empty() ? "; nothing written" : "") << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qInstallMessageHandler(QuietMessages);
+    QCoreApplication app(argc, argv);
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return Usage("no command given");
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        std::cout << MainHelpText;
+        return 0;
+    }
+    if (args[0] != "convert") return Usage("unknown command \"" + args[0] + "\"");
+    try {
+        return Convert({args.begin() + 1, args.end()});
+    } catch (const EVelmaroError& e) {
+        std::cerr << "velmaro-cli: error: " << e.what() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "velmaro-cli: error: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The export: turns the checked pages into output files. Despite its name it
+// serves all four formats: one PDF or TIFF for all pages, or one PDF, TIFF,
+// JPEG or PNG file per page, each named by the file-name grammar with the
+// counter advanced after every file.
+//
+// For every page, in the order given: load it (its edited copy when it has
+// one, else its source: PDF page at 144 dpi, TIFF frame, image file), turn it
+// by its angle (not an edited copy: that is already turned), cut it to its
+// crop frame when cropping is on, apply its brightness and contrast when
+// they are set, convert it to the colour mode, and hand it to the writer.
+//
+// Files appear complete or not at all: every writer writes beside its target
+// and renames when done, so a failed or cancelled export leaves no partial
+// file under an output name and removes nothing that existed; files finished
+// before the failure stay. Memory holds one page at a time: one-file PDF and
+// TIFF documents are streamed to disk page by page.
+//
+// Runs on the calling thread (the GUI runs it on a worker and shows progress);
+// the callbacks are called on that thread.
+#include "FileNaming.h"
+#include "TIOParams.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TScanInfoList;
+class TIEBitmap;
+class TScanInfo;
+
+// The effective output settings of the save card, read at the moment of saving.
+struct TExportSettings {
+    std::string SaveFileEXT = ".pdf";         // ".pdf", ".tif", ".jpeg" or ".png"
+    std::string SaveColorPaper = "GREY";      // "BW", "GREY" or "COLOR"
+    int ConvertToBWThreshold = 172;
+    int curPDF_Compression = ioPDF_JPEG;      // TIOPDFCompression code
+    std::string SaveSizePaperPDF = "Auto";    // paper-size name; no match: the writer's default
+    int SaveDPI = 200;                        // TIFF, JPEG and PNG resolution
+    bool SaveMultiPage = true;                // one file for all pages (PDF and TIFF only)
+    int SaveQualityJPEG = 1;                  // index 0..4 of the quality list
+    // TIFF: the selections of the colour list (0 "Black-White", 1 "Grey",
+    // 2 "Color", -1 none) and the compression list (its item text:
+    // "UNCOMPRESSED", "G4FAX", "G3Fax", "LZW", "JPEG"; empty for none).
+    int TIFFColorIndex = 1;
+    std::string TIFFCompressionItem = "JPEG";
+    bool Crop = false;                        // the Edit panel's Crop item
+    std::string PathTmp;                      // folder of edited copies ("<tag>.bmp")
+};
+
+// Where the files go and how they are named. Name.Extension and
+// Name.PageCount are filled by the export.
+struct TExportNaming {
+    std::string Folder;
+    TFileNameParts Name;
+    std::function<TNameDateTime()> Clock = TNameDateTime::Now;
+};
+
+struct TExportCallbacks {
+    // Called as page `page` (from 1) of `total` starts.
+    std::function<void(int page, int total)> Progress;
+    // Polled before each page. Per-page output stops after the file being
+    // written; a one-file document is abandoned (nothing written).
+    std::function<bool()> Cancelled;
+    // Called with the full path of every file once it is complete.
+    std::function<void(const std::string& path)> FileWritten;
+};
+
+struct TExportResult {
+    std::vector<std::string> Files; // full paths, in the order written
+    std::string BaseName;           // the base name with its counter advanced
+    bool Cancelled = false;
+};
+
+// The TIFF compression for the colour and compression list selections.
+TIOTIFFCompression TIFFCompressionFor(int colorIndex, const std::string& compressionItem);
+
+// Builds the page as it will be written: steps load, turn, crop, brightness
+// and contrast, colour. `tag` names the edited copy. Throws EVelmaroError.
+class TPageLoader;
+TIEBitmap PrepareExportPage(const TScanInfo& record, int tag, const TExportSettings& settings, TPageLoader& loader);
+
+// Runs the export over the pages whose tags are given, in that order (the
+// checked pages in page-list order). Throws EVelmaroError on the first
+// failure; the result then never reaches the caller, but files completed
+// before it are on disk and were reported through FileWritten.
+TExportResult SaveToPdf(const TScanInfoList& records, const std::vector<int>& tags, const TExportSettings& settings,
+                        const TExportNaming& naming, const TExportCallbacks& callbacks = {});
