@@ -62,7 +62,7 @@ std::vector<uint8_t> RawSamples(const TIEBitmap& bitmap)
     return data;
 }
 
-[[noreturn]] void Unavailable(const char* what)
+[[noreturn]] [[maybe_unused]] void Unavailable(const char* what)
 {
     throw EVelmaroError(std::string("this build has no ") + what + " encoder");
 }

@@ -10,7 +10,9 @@ uint64_t TIEPDFStreamCache::Append(const uint8_t* data, std::size_t length)
 {
     const uint64_t offset = FFile.Size();
     FFile.Seek(offset);
-    if (length != 0 && FFile.Write(data, length) != length)
+    // Flushed at once: the data is to leave memory now, and a full disk is
+    // reported for the page being added, not later at the save.
+    if ((length != 0 && FFile.Write(data, length) != length) || !FFile.Flush())
         throw EVelmaroError("cannot write the temporary file", FFile.Path());
     return offset;
 }

@@ -17,8 +17,8 @@ public:
     TIEPDFStreamCache(const TIEPDFStreamCache&) = delete;
     TIEPDFStreamCache& operator=(const TIEPDFStreamCache&) = delete;
 
-    // Appends the bytes and returns their offset in the cache; throws
-    // EVelmaroError when the temporary file refuses them.
+    // Appends the bytes, hands them to the file at once and returns their
+    // offset in the cache; throws EVelmaroError when the file refuses them.
     uint64_t Append(const uint8_t* data, std::size_t length);
     // Copies `length` bytes from `offset` to `out`, in chunks of at most
     // 196,607 bytes; throws EVelmaroError on a short read or write.

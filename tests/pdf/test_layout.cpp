@@ -51,8 +51,8 @@ TEST(PDFRunLength, GoldenPairs)
     };
     std::vector<uint8_t> ramp(130);
     for (int i = 0; i < 130; ++i) ramp[std::size_t(i)] = uint8_t(i);
-    std::vector<uint8_t> rampOut = {127};
-    rampOut.insert(rampOut.end(), ramp.begin(), ramp.begin() + 128);
+    std::vector<uint8_t> rampOut(ramp.begin(), ramp.begin() + 128);
+    rampOut.insert(rampOut.begin(), 127);
     for (const uint8_t b : {1, 128, 129, 128}) rampOut.push_back(b);
     cases.push_back({"130 different bytes: literals of 128 and 2", ramp, rampOut});
     for (const auto& c : cases) EXPECT_EQ(Rle(c.in), c.out) << c.what;
