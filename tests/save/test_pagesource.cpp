@@ -6,6 +6,7 @@
 #include "QImageBridge.h"
 #include "TPageLoader.h"
 #include "TTiffFile.h"
+#include "TestSupport.h"
 #include "VelmaroError.h"
 
 #include <gtest/gtest.h>
@@ -24,27 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char tmpl[] = "/tmp/velmaro-save-XXXXXX";
-        FPath = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(FPath); }
-    std::string operator/(const std::string& name) const { return FPath + "/" + name; }
-    const std::string& Path() const { return FPath; }
-
-private:
-    std::string FPath;
-};
-
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-std::string Corpus(const std::string& rel) { return std::string(VELMARO_CORPUS_DIR) + "/" + rel; }
-
-#define REQUIRE_CORPUS()                                                                   \
-    if (!fs::exists(Corpus("README.md"))) GTEST_SKIP() << "scan corpus not found at " VELMARO_CORPUS_DIR
 
 TIEBitmap RandomMono(int w, int h, unsigned seed)
 {
