@@ -1,6 +1,7 @@
 // The page view: zoom steps, fits, coordinates against what is painted, the
 // empty page, resizing, wheel and keys, layer dragging, modes, undo and the
 // brush-tool slot.
+#include "AreaScale.h"
 #include "TPageView.h"
 #include "TPageViewTool.h"
 
@@ -109,6 +110,8 @@ private slots:
     void conversionAgreesWithPainting_data();
     void conversionAgreesWithPainting();
     void zoomedOutOneBitPageIsAreaAveraged();
+    void shrinkGrayAreaAverage_data();
+    void shrinkGrayAreaAverage();
     void emptyPageAndClear();
     void resizeKeepsFitOrZoom();
     void zoomModeSurvivesPageChange();
@@ -328,6 +331,42 @@ void TestPageView::zoomedOutOneBitPageIsAreaAveraged()
             hi = qMax(hi, g);
         }
     QVERIFY2(lo >= 170 && hi <= 210, qPrintable(QString("grey from %1 to %2").arg(lo).arg(hi)));
+}
+
+void TestPageView::shrinkGrayAreaAverage_data()
+{
+    QTest::addColumn<QList<int>>("row"); // one source row of grey levels
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::addRow("halves") << QList<int>{0, 255, 100, 50} << 2 << QList<int>{128, 75};
+    // 3 -> 2: the middle pixel is shared, half to each side.
+    QTest::addRow("shared pixel") << QList<int>{0, 90, 240} << 2 << QList<int>{30, 190};
+    QTest::addRow("flat area stays exact") << QList<int>{200, 200, 200, 200, 200, 200, 200} << 3
+                                           << QList<int>{200, 200, 200};
+    QTest::addRow("one pixel") << QList<int>{10, 20, 30, 40, 50} << 1 << QList<int>{30};
+    QTest::addRow("same size") << QList<int>{7, 250, 3} << 3 << QList<int>{7, 250, 3};
+}
+
+void TestPageView::shrinkGrayAreaAverage()
+{
+    QFETCH(QList<int>, row);
+    QFETCH(int, width);
+    QFETCH(QList<int>, expected);
+    // Two equal rows shrunk to one: the vertical pass must keep the values.
+    QImage gray(int(row.size()), 2, QImage::Format_Grayscale8);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < row.size(); ++x)
+            gray.scanLine(y)[x] = uchar(row[x]);
+    const QImage out = ShrinkGrayAreaAverage(gray, width, 1);
+    QCOMPARE(out.size(), QSize(width, 1));
+    QCOMPARE(out.format(), QImage::Format_RGB32);
+    QList<int> got;
+    for (int x = 0; x < width; ++x) {
+        const QRgb px = out.pixel(x, 0);
+        QCOMPARE(qRed(px), qBlue(px));
+        got << qRed(px);
+    }
+    QCOMPARE(got, expected);
 }
 
 void TestPageView::emptyPageAndClear()

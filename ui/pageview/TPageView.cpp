@@ -1,5 +1,6 @@
 #include "TPageView.h"
 
+#include "AreaScale.h"
 #include "TPageViewTool.h"
 
 #include <QKeyEvent>
@@ -41,21 +42,21 @@ QImage MonoToGray(const QImage& mono)
     uchar level[2] = {0, 255};
     for (int i = 0; i < 2 && i < table.size(); ++i)
         level[i] = uchar(qGray(table[i]));
+    // The eight grey bytes of every possible byte of pixels.
     const bool lsb = mono.format() == QImage::Format_MonoLSB;
+    uchar expand[256][8];
+    for (int b = 0; b < 256; ++b)
+        for (int k = 0; k < 8; ++k)
+            expand[b][k] = level[lsb ? (b >> k) & 1 : (b >> (7 - k)) & 1];
     const int w = mono.width();
+    const int fullBytes = w / 8, rest = w % 8;
     for (int y = 0; y < mono.height(); ++y) {
         const uchar* src = mono.constScanLine(y);
         uchar* dst = gray.scanLine(y);
-        int x = 0;
-        for (; x + 8 <= w; x += 8) {
-            const uchar b = src[x >> 3];
-            for (int k = 0; k < 8; ++k)
-                dst[x + k] = level[lsb ? (b >> k) & 1 : (b >> (7 - k)) & 1];
-        }
-        for (; x < w; ++x) {
-            const uchar b = src[x >> 3];
-            dst[x] = level[lsb ? (b >> (x & 7)) & 1 : (b >> (7 - (x & 7))) & 1];
-        }
+        for (int i = 0; i < fullBytes; ++i)
+            std::memcpy(dst + i * 8, expand[src[i]], 8);
+        if (rest)
+            std::memcpy(dst + fullBytes * 8, expand[src[fullBytes]], std::size_t(rest));
     }
     return gray;
 }
@@ -659,7 +660,11 @@ void TPageView::RefineNow()
     const double z = FZoom / 100.0;
     const int cw = std::max(1, int(std::lround(FImage.width() * z)));
     const int ch = std::max(1, int(std::lround(FImage.height() * z)));
-    FRefined = DisplayImage().scaled(cw, ch, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage& display = DisplayImage();
+    if (display.format() == QImage::Format_Grayscale8)
+        FRefined = ShrinkGrayAreaAverage(display, cw, ch);
+    else
+        FRefined = display.scaled(cw, ch, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     FRefinedZoom = FZoom;
     viewport()->update();
 }
