@@ -102,6 +102,75 @@ TDecoded DecodeLZW(const std::vector<uint8_t>& strip, int width, int height, int
     return DecodeStripWithLibtiff(l, strip);
 }
 
+// The coding steps as written down, one byte at a time through the 5003-slot
+// hash with its parallel code table; the encoder skips lookups along runs and
+// must give exactly these bytes.
+std::vector<uint8_t> ReferenceLZW(const std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> out;
+    std::vector<int32_t> htab(5003, -1);
+    std::vector<uint16_t> codetab(5003, 0);
+    int width = 9, maxCode = 511, freeCode = 258;
+    bool clearFlag = false;
+    uint32_t acc = 0;
+    int bits = 0;
+    auto emit = [&](int code) {
+        acc = (acc << width) | uint32_t(code);
+        bits += width;
+        while (bits >= 8) {
+            bits -= 8;
+            out.push_back(uint8_t(acc >> bits));
+        }
+        if (freeCode >= maxCode || clearFlag) {
+            if (clearFlag) {
+                width = 9;
+                maxCode = 511;
+                clearFlag = false;
+            } else {
+                ++width;
+                maxCode = width == 12 ? 4095 : (1 << width) - 1;
+            }
+        }
+    };
+    int prefix = data[0];
+    emit(256);
+    for (std::size_t i = 1; i < data.size(); ++i) {
+        const int c = data[i];
+        const int32_t key = c * 4096 + prefix;
+        int slot = (c << 4) ^ prefix;
+        bool hit = htab[std::size_t(slot)] == key;
+        if (!hit && htab[std::size_t(slot)] >= 0) {
+            const int step = slot == 0 ? 1 : 5003 - slot;
+            do {
+                slot -= step;
+                if (slot < 0)
+                    slot += 5003;
+                hit = htab[std::size_t(slot)] == key;
+            } while (!hit && htab[std::size_t(slot)] > 0);
+        }
+        if (hit) {
+            prefix = codetab[std::size_t(slot)];
+            continue;
+        }
+        emit(prefix);
+        prefix = c;
+        if (freeCode >= 4094) {
+            clearFlag = true;
+            emit(256);
+            freeCode = 258;
+            std::fill(htab.begin(), htab.end(), -1);
+        } else {
+            htab[std::size_t(slot)] = key;
+            codetab[std::size_t(slot)] = uint16_t(freeCode++);
+        }
+    }
+    emit(prefix);
+    emit(257);
+    if (bits > 0)
+        out.push_back(uint8_t(acc << (8 - bits)));
+    return out;
+}
+
 } // namespace
 
 TEST(LZWGolden, FourEqualBytes)
@@ -245,4 +314,37 @@ TEST(LZWFailure, ShortWriteSetsAbortAndCodingGoesOn)
     EXPECT_TRUE(abort);
     EXPECT_EQ(out.Size(), 300u);
     EXPECT_FALSE(state);
+}
+
+TEST(LZWReference, SameBytesAsTheStepByStepCoding)
+{
+    // Runs of every length (the encoder skips lookups along runs of one
+    // byte), zero bytes (key 0), mixed content and several table resets.
+    std::mt19937 rng(21);
+    auto runs = [&](std::size_t n, std::vector<uint8_t> values, int maxRun) {
+        std::vector<uint8_t> v;
+        while (v.size() < n)
+            v.insert(v.end(), 1 + rng() % unsigned(maxRun), values[rng() % values.size()]);
+        v.resize(n);
+        return v;
+    };
+    struct TCase {
+        const char* name;
+        std::vector<uint8_t> data;
+    };
+    const TCase cases[] = {
+        {"white page bytes with black specks", runs(300000, {255, 255, 255, 255, 0, 0x7F, 0xF0}, 900)},
+        {"short runs of three values", runs(100000, {0, 255, 17}, 9)},
+        {"zero runs", runs(100000, {0, 0, 0, 1}, 200)},
+        {"one long run", std::vector<uint8_t>(200000, 255)},
+        {"random", Random(60000, 8, 256)},
+        {"few symbols", Random(60000, 9, 2)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> want = ReferenceLZW(c.data);
+        EXPECT_EQ(LZW(c.data), want);
+        EXPECT_EQ(LZW(c.data, 319), want) << "fed in rows of 319 bytes";
+        EXPECT_EQ(LZW(c.data, 1), want) << "fed one byte at a time";
+    }
 }

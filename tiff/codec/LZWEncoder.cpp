@@ -1,6 +1,8 @@
 #include "LZWEncoder.h"
 
+#include <bit>
 #include <cstring>
+#include <memory>
 
 #include "TStream.h"
 
@@ -14,6 +16,8 @@ constexpr int kEOI = 257;
 constexpr int kFirstFree = 258;
 constexpr int kMaxFree = 4094; // table full: a miss here emits Clear
 constexpr int kOutBlock = 254;
+// Run strings kept per byte value (longer ones are followed through the hash).
+constexpr int kRunMax = 4096;
 
 } // namespace
 
@@ -34,6 +38,33 @@ struct TLZWState {
     int accBits = 0;
     int outCount = 0;
     uint8_t out[kOutBlock];
+
+    // Runs of one byte value. Scanned pages are mostly long runs of one byte,
+    // and following them through the hash one byte at a time is what LZW
+    // spends its time on. Between two Clears a key other than 0 that was
+    // stored is always found again (slots on its probe path hold positive
+    // keys, which are never overwritten) and a key never stored is never
+    // found, so the codes of the strings c, cc, ccc, ... can be kept per byte
+    // value and a run of input bytes can skip the lookups that are sure to
+    // hit. Zero bytes are left to the hash: the key of two zero bytes is 0,
+    // whose slot a later miss may overwrite.
+    int runTop[256];         // longest run string of each byte value in the table (1 to kRunMax - 1)
+    uint16_t* runCode;       // runCode[c * kRunMax + k]: code of c repeated k times
+    int pureLen = 0;         // the prefix is runByte repeated pureLen times (0: it is not a run)
+    int runByte = 0;
+    std::unique_ptr<uint16_t[]> runStore;
+
+    TLZWState() : runStore(new uint16_t[256 * kRunMax]) // not initialised: runTop says what is valid
+    {
+        runCode = runStore.get();
+        ResetRuns();
+    }
+
+    void ResetRuns()
+    {
+        for (int& t : runTop)
+            t = 1;
+    }
 
     void ClearTable()
     {
@@ -69,12 +100,96 @@ struct TLZWState {
             }
         }
     }
+
+    // Looks the key up; on a hit returns true with the code. On a miss
+    // returns false with the slot where the key is to be stored.
+    bool Lookup(int c, int pfx, int& slotOut, int& codeOut) const
+    {
+        const int32_t key = (int32_t(c) << 12) + pfx;
+        int slot = (c << kHashShift) ^ pfx;
+        if (table[slot].key == key) {
+            codeOut = table[slot].code;
+            return true;
+        }
+        if (table[slot].key >= 0) {
+            // Secondary probing. A stored key of 0 ends the probe like an
+            // empty slot and is overwritten on a miss.
+            const int step = slot == 0 ? 1 : kHashSize - slot;
+            do {
+                slot -= step;
+                if (slot < 0)
+                    slot += kHashSize;
+                if (table[slot].key == key) {
+                    codeOut = table[slot].code;
+                    return true;
+                }
+            } while (table[slot].key > 0);
+        }
+        slotOut = slot;
+        return false;
+    }
+
+    // The miss of byte c after the current prefix: emit the prefix, start a
+    // new prefix with c, and store the new string (or clear a full table).
+    void Miss(int c, int slot, TStream& stream, bool* abort)
+    {
+        const int32_t key = (int32_t(c) << 12) + prefix;
+        const bool extendsRun = pureLen > 0 && c == runByte && c != 0;
+        const int oldPure = pureLen;
+        Emit(prefix, stream, abort);
+        prefix = c;
+        pureLen = 1;
+        runByte = c;
+        if (freeCode >= kMaxFree) {
+            // The flag is up while Clear goes out, so Clear keeps the old
+            // width and the codes after it are 9 bits wide again.
+            clearFlag = true;
+            Emit(kClear, stream, abort);
+            freeCode = kFirstFree;
+            ClearTable();
+            ResetRuns();
+            return;
+        }
+        table[slot].key = key;
+        table[slot].code = uint16_t(freeCode);
+        if (extendsRun && oldPure + 1 < kRunMax && runTop[c] == oldPure) {
+            runCode[c * kRunMax + oldPure + 1] = uint16_t(freeCode);
+            runTop[c] = oldPure + 1;
+        }
+        ++freeCode;
+    }
 };
 
 void TLZWStateDeleter::operator()(TLZWState* s) const
 {
     delete s;
 }
+
+namespace {
+
+// Number of bytes equal to c from p on, at most n.
+inline std::size_t CountRun(const uint8_t* p, std::size_t n, uint8_t c)
+{
+    const uint64_t pattern = uint64_t(c) * 0x0101010101010101ull;
+    std::size_t r = 0;
+    while (r + 8 <= n) {
+        uint64_t w;
+        std::memcpy(&w, p + r, 8);
+        const uint64_t diff = w ^ pattern;
+        if (diff) {
+            if constexpr (std::endian::native == std::endian::little)
+                return r + std::size_t(__builtin_ctzll(diff) >> 3);
+            else
+                return r + std::size_t(__builtin_clzll(diff) >> 3);
+        }
+        r += 8;
+    }
+    while (r < n && p[r] == c)
+        ++r;
+    return r;
+}
+
+} // namespace
 
 void LZWEncode(const uint8_t* data, std::size_t length, TStream& stream, TLZWStatePtr& state, bool* abort)
 {
@@ -101,51 +216,54 @@ void LZWEncode(const uint8_t* data, std::size_t length, TStream& stream, TLZWSta
         if (length == 0)
             return;
         s.prefix = data[0];
+        s.pureLen = 1;
+        s.runByte = data[0];
         s.hasPrefix = true;
         i = 1;
     }
-    int prefix = s.prefix;
-    TLZWState::TSlot* const table = s.table;
-    for (; i < length; ++i) {
+    while (i < length) {
         const int c = data[i];
-        const int32_t key = (int32_t(c) << 12) + prefix;
-        int slot = (c << kHashShift) ^ prefix;
-        if (table[slot].key == key) {
-            prefix = table[slot].code;
-            continue;
-        }
-        if (table[slot].key >= 0) {
-            // Secondary probing. A stored key of 0 ends the probe like an
-            // empty slot and is overwritten on a miss.
-            const int step = slot == 0 ? 1 : kHashSize - slot;
-            bool found = false;
-            do {
-                slot -= step;
-                if (slot < 0)
-                    slot += kHashSize;
-                if (table[slot].key == key) {
-                    found = true;
-                    break;
-                }
-            } while (table[slot].key > 0);
-            if (found) {
-                prefix = table[slot].code;
+        if (s.pureLen > 0 && c == s.runByte && c != 0) {
+            // The prefix is c repeated pureLen times and the input goes on
+            // with m more c: every string up to the longest stored run is a hit.
+            const int k = s.pureLen;
+            const int top = s.runTop[c];
+            const std::size_t m = CountRun(data + i, length - i, uint8_t(c));
+            if (std::size_t(top - k) >= m) {
+                const int to = k + int(m);
+                if (to > 1)
+                    s.prefix = s.runCode[c * kRunMax + to];
+                s.pureLen = to;
+                i += m;
                 continue;
             }
+            if (top > k) {
+                s.prefix = s.runCode[c * kRunMax + top];
+                s.pureLen = top;
+                i += std::size_t(top - k);
+            }
+            // The next c makes a run string not stored yet: a sure miss, but
+            // the slot for storing it comes from the probe.
+            int slot = 0, code = 0;
+            if (s.Lookup(c, s.prefix, slot, code)) {
+                // Only reachable if the run bookkeeping were wrong; follow
+                // the table, which is the authority.
+                s.prefix = code;
+                s.pureLen = 0;
+                ++i;
+                continue;
+            }
+            s.Miss(c, slot, stream, abort);
+            ++i;
+            continue;
         }
-        s.Emit(prefix, stream, abort);
-        prefix = c;
-        if (s.freeCode >= kMaxFree) {
-            // The flag is up while Clear goes out, so Clear keeps the old
-            // width and the codes after it are 9 bits wide again.
-            s.clearFlag = true;
-            s.Emit(kClear, stream, abort);
-            s.freeCode = kFirstFree;
-            s.ClearTable();
+        int slot = 0, code = 0;
+        if (s.Lookup(c, s.prefix, slot, code)) {
+            s.prefix = code;
+            s.pureLen = 0;
         } else {
-            table[slot].key = key;
-            table[slot].code = uint16_t(s.freeCode++);
+            s.Miss(c, slot, stream, abort);
         }
+        ++i;
     }
-    s.prefix = prefix;
 }
