@@ -1,0 +1,101 @@
+#include "TSaveExportRun.h"
+
+#include <TLocalizer.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <optional>
+
+void TSaveExportRun::Feedback::Progress(int done, int total)
+{
+    TSaveExportRun* run = &FRun;
+    QMetaObject::invokeMethod(
+        run,
+        [run, done, total] {
+            if (!run->FProgress)
+                return;
+            run->FProgress->setMaximum(std::max(total, 1));
+            run->FProgress->setValue(std::clamp(done, 0, std::max(total, 1)));
+            run->FProgress->setLabelText(QStringLiteral("%1 / %2").arg(done).arg(total));
+        },
+        Qt::QueuedConnection);
+}
+
+void TSaveExportRun::Feedback::FileWritten(const QString& path)
+{
+    TSaveExportRun* run = &FRun;
+    QMetaObject::invokeMethod(
+        run,
+        [run, path] {
+            if (run->OnFileWritten)
+                run->OnFileWritten(path);
+        },
+        Qt::QueuedConnection);
+}
+
+TSaveExportRun::TSaveExportRun(QWidget* parent) : QObject(parent), FParent(parent) {}
+
+TSaveExportRun::~TSaveExportRun() = default;
+
+void TSaveExportRun::Cancel()
+{
+    FCancelled = true;
+    // The job ends after the file it is writing; the dialog stays until then.
+    if (FProgress)
+        if (auto* button = FProgress->findChild<QPushButton*>())
+            button->setEnabled(false);
+}
+
+bool TSaveExportRun::Run(const Job& job)
+{
+    FCancelled = false;
+    FError.clear();
+
+    QProgressDialog progress(FParent);
+    progress.setObjectName(QStringLiteral("SaveProgress"));
+    progress.setWindowTitle(LocalizeText(QStringLiteral("frmSaveCaption")));
+    progress.setCancelButtonText(LocalizeText(QStringLiteral("bntSaveCancel")));
+    progress.setLabelText(QStringLiteral("0 / 0"));
+    progress.setRange(0, 0);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumWidth(320);
+    // Cancel must not hide the dialog while the current file is still written.
+    disconnect(&progress, &QProgressDialog::canceled, &progress, &QProgressDialog::cancel);
+    connect(&progress, &QProgressDialog::canceled, this, &TSaveExportRun::Cancel);
+    FProgress = &progress;
+    progress.show();
+
+    // The worker's outcome: nothing, or the error's message.
+    QFutureWatcher<std::optional<QString>> watcher;
+    QEventLoop loop;
+    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([this, &job]() -> std::optional<QString> {
+        Feedback feedback(*this);
+        try {
+            job(feedback);
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        } catch (...) {
+            return QString();
+        }
+        return std::nullopt;
+    }));
+    loop.exec();
+    // Deliver what the worker posted before it ended (the last file's counter).
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    FProgress = nullptr;
+
+    const std::optional<QString> error = watcher.result();
+    if (error)
+        FError = *error;
+    return !error;
+}
