@@ -148,19 +148,29 @@ void TestThumbnailView::dropByEvents()
     const QRect second = v.visualRect(m.index(1));
     QCOMPARE(v.InsertIndexAt(second.topLeft() + QPoint(3, 3)), 1);
 
-    QMimeData mime;
-    mime.setData(TThumbnailView::PagesMimeType, {});
-    QDragMoveEvent move(end, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    // Events of a drag that did not start in this strip are refused.
-    QCoreApplication::sendEvent(v.viewport(), &move);
-    QVERIFY(!move.isAccepted());
+    // A drag from elsewhere (another strip, another program) is refused.
+    QMimeData foreign;
+    foreign.setData(TThumbnailView::PagesMimeType, "1:2");
+    QDragEnterEvent refused(end, Qt::MoveAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(v.viewport(), &refused);
+    QVERIFY(!refused.isAccepted());
     QCOMPARE(v.DragInsertPos(), -1);
-    QCOMPARE(m.Tags(), Seq({0, 1, 2, 3, 4}));
-    // The strip's own drag: accepted, marker at the end, then the drop moves.
-    // (QDropEvent's source is the drag's source; a real drag has it set.)
-    QVERIFY(v.InsertionMarkerLine(5) != QLine());
-    v.MoveSelectedTo(v.InsertIndexAt(end));
+
+    // The strip's own drag: accepted with the marker at the end, and the drop
+    // moves the selected pages there in their order.
+    std::unique_ptr<QMimeData> own(v.MimeForSelection());
+    QDragEnterEvent enter(second.center(), Qt::MoveAction, own.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(v.viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QCOMPARE(v.DragInsertPos(), v.InsertIndexAt(second.center()));
+    QDragMoveEvent move(end, Qt::MoveAction, own.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(v.viewport(), &move);
+    QVERIFY(move.isAccepted());
+    QCOMPARE(v.DragInsertPos(), 5);
+    QDropEvent drop(end, Qt::MoveAction, own.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(v.viewport(), &drop);
     QCOMPARE(m.Tags(), Seq({2, 3, 4, 0, 1}));
+    QCOMPARE(v.DragInsertPos(), -1);
 }
 
 void TestThumbnailView::markerLines()

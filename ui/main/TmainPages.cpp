@@ -297,8 +297,11 @@ void Tmain::ShowCurImage()
     // 10.
     ImageEnView1->setUpdatesEnabled(true);
     ImageEnView1->viewport()->update();
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
+        // Reported here; the thumbnail's failure for the same file is not shown again.
+        FReportedFailures.insert(source);
         TMessageDlg::Error(this, QString::fromLatin1(LoadErrorKey(source)), error);
+    }
 }
 
 void Tmain::EnterEditMode()

@@ -3,6 +3,7 @@
 #include "TPageListModel.h"
 #include "TThumbnailDelegate.h"
 
+#include <QCoreApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -172,8 +173,7 @@ void TThumbnailView::startDrag(Qt::DropActions)
 {
     if (!FModel || FModel->Count() == 0 || SelectedRows().isEmpty())
         return;
-    auto* mime = new QMimeData;
-    mime->setData(PagesMimeType, QByteArray());
+    QMimeData* mime = MimeForSelection();
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
     const QImage thumb = FModel->Thumbnail(SelectedRows().first());
@@ -186,9 +186,22 @@ void TThumbnailView::startDrag(Qt::DropActions)
     viewport()->update();
 }
 
+QMimeData* TThumbnailView::MimeForSelection() const
+{
+    auto* mime = new QMimeData;
+    mime->setData(PagesMimeType, QByteArray::number(QCoreApplication::applicationPid()) + ':' +
+                                     QByteArray::number(quintptr(this)));
+    return mime;
+}
+
 bool TThumbnailView::IsOwnDrag(const QDropEvent* event) const
 {
-    return event->source() == this && event->mimeData()->hasFormat(PagesMimeType);
+    const QMimeData* mime = event->mimeData();
+    if (!mime || !mime->hasFormat(PagesMimeType))
+        return false;
+    const QByteArray own = QByteArray::number(QCoreApplication::applicationPid()) + ':' +
+                           QByteArray::number(quintptr(this));
+    return mime->data(PagesMimeType) == own;
 }
 
 void TThumbnailView::dragEnterEvent(QDragEnterEvent* event)

@@ -10,6 +10,7 @@
 
 class TPageListModel;
 class TThumbnailDelegate;
+class QMimeData;
 
 class TThumbnailView : public QListView {
     Q_OBJECT
@@ -43,6 +44,9 @@ public:
     // The first of the two marker lines for an insertion index, in viewport
     // coordinates (the second lies one pixel below or to the right).
     QLine InsertionMarkerLine(int insertPos) const;
+    // The data a drag of the selected pages carries: it names this strip, so
+    // that only drags started here are taken as reorders.
+    QMimeData* MimeForSelection() const;
     // Whether the strip shows more than one column.
     bool MultiColumn() const;
 
