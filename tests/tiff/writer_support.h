@@ -3,6 +3,8 @@
 // folder, libtiff as the independent reader, and a raw directory parser for
 // the few things libtiff does not show (types, counts, offsets, order).
 #include "TIEBitmap.h"
+#include "TIEProgressRecord.h"
+#include "TIFFWriteStream.h"
 #include "TStream.h"
 
 #include <tiffio.h>
@@ -104,6 +106,18 @@ inline TIEBitmap MakeRGBPage(int w, int h, bool noise = true)
             b.SetRGB(x, y, r << 16 | g << 8 | bl);
         }
     return b;
+}
+
+// Writes one page into `file` (a new file when it is empty, else appended)
+// and returns the page count TIFFWriteStream reported.
+inline int WritePage(std::vector<uint8_t>& file, const TIEBitmap& page, TIOParams& params)
+{
+    TMemoryStream s;
+    s.Data() = file;
+    TIEProgressRecord progress;
+    const int pages = TIFFWriteStream(s, !file.empty(), page, progress, params);
+    file = s.Data();
+    return pages;
 }
 
 // ---- libtiff as the reader ---------------------------------------------------
