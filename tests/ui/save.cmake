@@ -11,3 +11,9 @@ target_link_libraries(test_savedialog PRIVATE velmaro_uisave Qt6::Test)
 target_compile_definitions(test_savedialog PRIVATE VELMARO_CORPUS_DIR="${VELMARO_CORPUS_DIR}")
 add_test(NAME test_savedialog COMMAND test_savedialog)
 set_tests_properties(test_savedialog PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+
+# Through the dialog into the export; the files are read back with libtiff and Qt.
+add_executable(test_saveexport test_saveexport.cpp)
+target_link_libraries(test_saveexport PRIVATE velmaro_uisave Qt6::Test TIFF::TIFF)
+add_test(NAME test_saveexport COMMAND test_saveexport)
+set_tests_properties(test_saveexport PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
