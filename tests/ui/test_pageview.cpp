@@ -120,9 +120,11 @@ private slots:
     void draggingLayers();
     void moveSizeHandlerAdjustsProposal();
     void hiddenBoxOrSaveModeDoNotMoveTheFrame();
+    void saveModeClicksZoomAtTheMouse();
     void modesSetLayersAndPainting();
     void drawLayerHandlerPaintsFrameLayer();
     void brushToolStrokesAndUndo();
+    void replaceImageKeepsLayersAndEmptiesUndo();
     void realPageFromCorpus();
 };
 
@@ -607,6 +609,46 @@ void TestPageView::hiddenBoxOrSaveModeDoNotMoveTheFrame()
     QCOMPARE(f.View->ScrollPos(), QPoint(120, 120));
 }
 
+void TestPageView::saveModeClicksZoomAtTheMouse()
+{
+    TViewFixture f(300, 300);
+    f.View->SetImage(BlockImage(1000, 1000));
+    f.View->AddLayer(QRectF(0, 0, 1000, 1000));
+    f.View->SetZoomMode(TZoomMode::FitToHeight);
+    f.View->SetMode(TPageViewMode::Save);
+    f.Settle();
+    const double fitted = f.View->Zoom();
+    QSignalSpy modeSpy(f.View.get(), &TPageView::ZoomModeChanged);
+    QWidget* vp = f.View->viewport();
+    const QPoint at(220, 90);
+    const QPointF under = f.View->ScrToBmp(at);
+
+    QTest::mouseClick(vp, Qt::LeftButton, {}, at);
+    QCOMPARE(f.View->Zoom(), TPageView::NextZoomUp(fitted));
+    QCOMPARE(modeSpy.count(), 1);
+    f.Settle();
+    const QPointF stays = f.View->BmpToScr(under);
+    QVERIFY2(qAbs(stays.x() - at.x()) <= 1 && qAbs(stays.y() - at.y()) <= 1,
+             qPrintable(QString("%1,%2").arg(stays.x()).arg(stays.y())));
+    QTest::mouseClick(vp, Qt::RightButton, {}, at);
+    QCOMPARE(f.View->Zoom(), TPageView::NextZoomDown(TPageView::NextZoomUp(fitted)));
+
+    // A drag scrolls and does not zoom; in the Edit mode a click does nothing.
+    f.View->SetZoom(100);
+    f.Settle();
+    f.View->SetScrollPos(QPoint(0, 0));
+    QTest::mousePress(vp, Qt::LeftButton, {}, at);
+    QTest::mouseMove(vp, at - QPoint(30, 40));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, at - QPoint(30, 40));
+    QCOMPARE(f.View->Zoom(), 100.0);
+    QCOMPARE(f.View->ScrollPos(), QPoint(30, 40));
+    f.View->SetMode(TPageViewMode::Edit);
+    f.View->Layer(1).ShowBox = false;
+    QTest::mouseClick(vp, Qt::LeftButton, {}, at);
+    QTest::mouseClick(vp, Qt::RightButton, {}, at);
+    QCOMPARE(f.View->Zoom(), 100.0);
+}
+
 void TestPageView::modesSetLayersAndPainting()
 {
     TViewFixture f(300, 300);
@@ -722,6 +764,26 @@ void TestPageView::brushToolStrokesAndUndo()
     f.View->SetBrushTool(nullptr);
     QTest::mouseClick(vp, Qt::LeftButton, {}, at);
     QCOMPARE(f.View->Image(), original);
+}
+
+void TestPageView::replaceImageKeepsLayersAndEmptiesUndo()
+{
+    TViewFixture f(300, 300);
+    f.View->SetImage(BlockImage(200, 100));
+    f.View->AddLayer(QRectF(10, 10, 50, 50));
+    f.View->SetZoomMode(TZoomMode::FitToWidth);
+    f.View->SaveUndo();
+    QVERIFY(f.View->CanUndo());
+    QSignalSpy changed(f.View.get(), &TPageView::ImageChanged);
+    f.View->ReplaceImage(BlockImage(100, 200)); // the page turned a quarter
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(f.View->LayersCount(), 2);
+    QCOMPARE(f.View->LayerRect(0), QRectF(0, 0, 100, 200));
+    QCOMPARE(f.View->LayerRect(1), QRectF(10, 10, 50, 50));
+    QVERIFY(!f.View->CanUndo());
+    QCOMPARE(f.View->ZoomMode(), TZoomMode::FitToWidth);
+    f.Settle();
+    QVERIFY(qAbs(f.View->BmpToScr(QRectF(0, 0, 100, 200)).width() - f.View->viewport()->width()) <= 1);
 }
 
 void TestPageView::realPageFromCorpus()

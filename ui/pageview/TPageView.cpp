@@ -20,6 +20,8 @@ namespace {
 constexpr double kZoomEpsilon = 1e-9;
 // Extra screen pixels around a grip in which a press still takes it.
 constexpr double kGripSlack = 3.0;
+// Mouse travel (screen pixels) below which a press and release is a click.
+constexpr double kClickSlack = 4.0;
 // A page of A4 proportions (150 dpi) for an empty page of unknown size.
 constexpr int kEmptyPageWidth = 1240;
 constexpr int kEmptyPageHeight = 1754;
@@ -194,8 +196,7 @@ void TPageView::ReplaceImage(const QImage& image)
     const bool resized = image.size() != FImage.size();
     FImage = image;
     FEmptyPage = false;
-    if (FUndoOpen)
-        FUndoDirtyWhole = true;
+    ClearUndo();
     BuildDisplayImage();
     FLayers[0].Width = FImage.width();
     FLayers[0].Height = FImage.height();
@@ -283,7 +284,13 @@ bool TPageView::Undo()
         FImage = std::move(step.Image);
         BuildDisplayImage();
     } else if (!step.Rect.isEmpty()) {
-        // Same size and 32-bit format as the page: copy the rows back.
+        // Patches are made only of a 32-bit page of the same size, and every
+        // other change of the page empties the history.
+        Q_ASSERT(IsNativeDisplayFormat(FImage.format()) && FImage.rect().contains(step.Rect));
+        if (!IsNativeDisplayFormat(FImage.format()) || !FImage.rect().contains(step.Rect)) {
+            ClearUndo();
+            return false;
+        }
         const int bytes = step.Rect.width() * 4;
         for (int y = 0; y < step.Rect.height(); ++y)
             std::memcpy(FImage.scanLine(step.Rect.y() + y) + step.Rect.x() * 4,
@@ -778,8 +785,11 @@ void TPageView::PaintLayerBox(QPainter& painter, int index) const
 void TPageView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    // The page point in the middle of the old viewport stays in the middle,
-    // except along a scroll bar at its start: the top of a page stays on top.
+    // When the window (or splitter) changes the view's size, the page point in
+    // the middle stays in the middle, except along a scroll bar at its start:
+    // the top of a page stays on top. When only a scroll bar comes or goes,
+    // nothing moves (so a zoom at the mouse stays at the mouse).
+    const bool widgetResized = FWidgetSize.isValid() && size() != FWidgetSize;
     const QPoint scroll = ScrollPos();
     const QPointF oldMiddle = FViewportSize.isValid() && HasPage()
         ? QPointF((FViewportSize.width() / 2.0 + scroll.x()) * 100.0 / FZoom,
@@ -787,7 +797,7 @@ void TPageView::resizeEvent(QResizeEvent* event)
         : QPointF();
     // A fit mode follows the new size; a fixed zoom stays.
     GetCurrentZoom();
-    if (FViewportSize.isValid() && HasPage()) {
+    if (widgetResized && FViewportSize.isValid() && HasPage()) {
         const double z = FZoom / 100.0;
         const QSize vp = viewport()->size();
         if (scroll.x() > 0)
@@ -796,6 +806,7 @@ void TPageView::resizeEvent(QResizeEvent* event)
             verticalScrollBar()->setValue(int(std::lround(oldMiddle.y() * z - vp.height() / 2.0)));
     }
     FViewportSize = viewport()->size();
+    FWidgetSize = size();
 }
 
 void TPageView::wheelEvent(QWheelEvent* event)
@@ -869,8 +880,9 @@ void TPageView::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
+    const bool saveMode = FMode == TPageViewMode::Save;
     const bool panButton = event->button() == Qt::MiddleButton
-                           || (event->button() == Qt::LeftButton && FMode == TPageViewMode::Save);
+                           || (saveMode && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton));
     if (panButton) {
         FDrag = TDrag::Pan;
         FDragButton = event->button();
@@ -881,7 +893,7 @@ void TPageView::mousePressEvent(QMouseEvent* event)
         return;
     }
     if (event->button() != Qt::LeftButton || !HasPage()) {
-        QAbstractScrollArea::mousePressEvent(event);
+        event->accept();
         return;
     }
     if (FMode == TPageViewMode::Brush) {
@@ -949,6 +961,13 @@ void TPageView::mouseReleaseEvent(QMouseEvent* event)
     }
     const TDrag drag = FDrag;
     FDrag = TDrag::None;
+    // In the Save mode a click that did not drag zooms at the mouse.
+    if (drag == TDrag::Pan && FMode == TPageViewMode::Save && HasPage()
+        && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
+        && (event->position() - FDragStartScreen).manhattanLength() < kClickSlack) {
+        const QPointF at = event->position();
+        StepZoom(event->button() == Qt::LeftButton, &at);
+    }
     if (drag == TDrag::Tool && FTool)
         FTool->MouseRelease(*this, ScrToBmp(event->position()), event->modifiers());
     UpdateCursor(event->position());

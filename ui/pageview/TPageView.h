@@ -47,7 +47,8 @@ enum class TZoomMode { Zoom, FitToWidth, FitToHeight };
 //  Edit:  layers move and resize with the mouse (current layer 1); the view
 //         itself does not scroll or zoom by mouse clicks or drags.
 //  Brush: the brush tool paints on the page (current layer 0, page visible).
-//  Save:  dragging scrolls the view; layers stay put; the page layer is hidden
+//  Save:  dragging scrolls the view, a left click zooms in a step and a right
+//         click out, at the mouse; layers stay put; the page layer is hidden
 //         and layer 1's box is hidden, so only layer 1's painting shows.
 enum class TPageViewMode { Edit, Brush, Save };
 
@@ -87,8 +88,10 @@ public:
     const QImage& Image() const { return FImage; }
     QSize PageSize() const { return FImage.size(); }
 
-    // Replaces the page image and keeps layers, zoom mode and undo history
-    // (layer 0 takes the new size). Emits ImageChanged().
+    // Replaces the page image (for example the page turned in place) and
+    // keeps layers and zoom mode; layer 0 takes the new size. The undo history
+    // is emptied: its steps hold pixels of the image replaced. Emits
+    // ImageChanged().
     void ReplaceImage(const QImage& image);
     // For tools: the page as a 32-bit image to change in place (the 1-bit or
     // 8-bit form is dropped at the first call). Follow with EndImageEdit.
@@ -206,7 +209,8 @@ public:
 signals:
     // The zoom in percent after any change (fit, resize, steps, wheel).
     void ZoomChanged(double percent);
-    // The view left a fit mode by itself (Ctrl+wheel, keys), or SetZoomMode.
+    // The view left a fit mode by itself (Ctrl+wheel, keys, clicks in the
+    // Save mode), or SetZoomMode.
     void ZoomModeChanged(TZoomMode mode);
     // The page image changed: a new page, an edit, an undo.
     void ImageChanged();
@@ -276,7 +280,9 @@ private:
     double FZoomValue = 100.0;
     TZoomMode FZoomMode = TZoomMode::Zoom;
     QColor FBackground = Qt::white;
-    QSize FViewportSize; // as of the last resize, to keep the middle in place
+    // As of the last resize, to keep the middle in place.
+    QSize FViewportSize;
+    QSize FWidgetSize;
 
     TDrag FDrag = TDrag::None;
     Qt::MouseButton FDragButton = Qt::NoButton;
