@@ -51,6 +51,40 @@ QIcon GlyphIcon(const QString& glyph, const QColor& color = QColor(40, 40, 40))
     return QIcon(pm);
 }
 
+// Side-bar pictures the style has no icon for, drawn in the bar's colour.
+QIcon DrawnIcon(char kind)
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(ToolbarColor, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    switch (kind) {
+    case 's': // a flatbed scanner with its lid open and the light line
+        p.drawRoundedRect(QRectF(3, 17, 26, 10), 2, 2);
+        p.drawLine(QPointF(5, 14), QPointF(26, 5));
+        p.setPen(QPen(QColor(229, 57, 53), 2.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(7, 22), QPointF(25, 22));
+        break;
+    case 'c': // crop marks
+        p.drawPolyline(QPolygonF({QPointF(9, 3), QPointF(9, 23), QPointF(29, 23)}));
+        p.drawPolyline(QPolygonF({QPointF(3, 9), QPointF(23, 9), QPointF(23, 29)}));
+        break;
+    case 'b': { // a brush with a stroke
+        p.drawLine(QPointF(27, 4), QPointF(14, 17));
+        p.setBrush(ToolbarColor);
+        p.drawEllipse(QPointF(12, 19), 3.5, 3.5);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(229, 57, 53), 2.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(2, 20, 14, 10), 180 * 16, 120 * 16);
+        break;
+    }
+    default: break;
+    }
+    return QIcon(pm);
+}
+
 // A check-box picture, ticked or empty, for the check-all tools.
 QIcon CheckIcon(QWidget* w, bool checked)
 {
@@ -189,9 +223,9 @@ QWidget* Tmain::CreateSideBar()
     } items[] = {
         {st->standardIcon(QStyle::SP_TrashIcon), false},
         {st->standardIcon(QStyle::SP_DialogOpenButton), true},
-        {GlyphIcon(QStringLiteral("\u2399"), ToolbarColor), true},
-        {GlyphIcon(QStringLiteral("\u270E"), ToolbarColor), true},
-        {GlyphIcon(QStringLiteral("\u270D"), ToolbarColor), true},
+        {DrawnIcon('s'), true},
+        {DrawnIcon('c'), true},
+        {DrawnIcon('b'), true},
         {st->standardIcon(QStyle::SP_DialogSaveButton), true},
         {QIcon(), false},
         {st->standardIcon(QStyle::SP_MessageBoxInformation), false},
