@@ -339,6 +339,17 @@ TEST(LZWReference, SameBytesAsTheStepByStepCoding)
         {"one long run", std::vector<uint8_t>(200000, 255)},
         {"random", Random(60000, 8, 256)},
         {"few symbols", Random(60000, 9, 2)},
+        // (1, 16) takes slot 0, so the two zero bytes (key 0) land in slot
+        // 5002; (156, 5) takes slot 2501, and (155, 117), also hashing to 2501,
+        // probes on to 5002 and overwrites key 0. The next two zero bytes are
+        // then a miss and get a new code.
+        {"key 0 overwritten", [] {
+             std::vector<uint8_t> v = {0x10, 0x01, 0x00, 0x00, 0x05, 0x9c, 0x75, 0x9b};
+             v.insert(v.end(), 40, 0);
+             const std::vector<uint8_t> tail = Random(3000, 10, 4);
+             v.insert(v.end(), tail.begin(), tail.end());
+             return v;
+         }()},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,18 +16,19 @@ constexpr int kEOI = 257;
 constexpr int kFirstFree = 258;
 constexpr int kMaxFree = 4094; // table full: a miss here emits Clear
 constexpr int kOutBlock = 254;
+constexpr uint32_t kKeyMask = 0xFFFFF;
+constexpr uint32_t kEmpty = 0xFFFFFFFF;
 // Run strings kept per byte value (longer ones are followed through the hash).
 constexpr int kRunMax = 4096;
 
 } // namespace
 
 struct TLZWState {
-    // Key and code side by side, so a probe touches one cache line.
-    struct TSlot {
-        int32_t key; // c * 4096 + prefix; -1 = empty
-        uint16_t code;
-    };
-    TSlot table[kHashSize];
+    // One 32-bit word per slot: the key c * 4096 + prefix in the low 20 bits,
+    // its code in the high 12; all ones = empty (-1). No real entry is all
+    // ones, as no prefix code reaches 4095. The table (20 KB) stays in the
+    // first-level cache and one load gives key and code.
+    uint32_t table[kHashSize];
     int prefix = 0;
     bool hasPrefix = false;
     int freeCode = kFirstFree;
@@ -39,19 +40,22 @@ struct TLZWState {
     int outCount = 0;
     uint8_t out[kOutBlock];
 
-    // Runs of one byte value. Scanned pages are mostly long runs of one byte,
-    // and following them through the hash one byte at a time is what LZW
-    // spends its time on. Between two Clears a key other than 0 that was
-    // stored is always found again (slots on its probe path hold positive
-    // keys, which are never overwritten) and a key never stored is never
-    // found, so the codes of the strings c, cc, ccc, ... can be kept per byte
-    // value and a run of input bytes can skip the lookups that are sure to
-    // hit. Zero bytes are left to the hash: the key of two zero bytes is 0,
-    // whose slot a later miss may overwrite.
+    // Runs of one byte value. Scanned pages are mostly long runs of one byte
+    // (and so are the differences of flat colour areas), and following them
+    // through the hash one byte at a time is what LZW spends its time on.
+    // Between two Clears a key other than 0 that was stored is always found
+    // again (slots on its probe path hold positive keys, which are never
+    // overwritten) and a key never stored is never found, so the codes of the
+    // strings c, cc, ccc, ... can be kept per byte value and a run of input
+    // bytes can skip the lookups that are sure to hit. The string of two zero
+    // bytes is the exception: its key is 0, whose slot a later miss may
+    // overwrite. That step is always looked up in the hash, and the zero run
+    // strings kept are those grown from the code it returned (zeroRoot).
     int runTop[256];         // longest run string of each byte value in the table (1 to kRunMax - 1)
     uint16_t* runCode;       // runCode[c * kRunMax + k]: code of c repeated k times
     int pureLen = 0;         // the prefix is runByte repeated pureLen times (0: it is not a run)
     int runByte = 0;
+    int zeroRoot = -1;       // code of the two zero bytes that runCode[0 * kRunMax + ...] grew from
     std::unique_ptr<uint16_t[]> runStore;
 
     TLZWState() : runStore(new uint16_t[256 * kRunMax]) // not initialised: runTop says what is valid
@@ -64,12 +68,12 @@ struct TLZWState {
     {
         for (int& t : runTop)
             t = 1;
+        zeroRoot = -1;
     }
 
     void ClearTable()
     {
-        for (TSlot& s : table)
-            s.key = -1;
+        std::memset(table, 0xFF, sizeof table);
     }
 
     void FlushOut(TStream& stream, bool* abort)
@@ -105,13 +109,14 @@ struct TLZWState {
     // returns false with the slot where the key is to be stored.
     bool Lookup(int c, int pfx, int& slotOut, int& codeOut) const
     {
-        const int32_t key = (int32_t(c) << 12) + pfx;
+        const uint32_t key = (uint32_t(c) << 12) + uint32_t(pfx);
         int slot = (c << kHashShift) ^ pfx;
-        if (table[slot].key == key) {
-            codeOut = table[slot].code;
+        uint32_t e = table[slot];
+        if ((e & kKeyMask) == key) {
+            codeOut = int(e >> 20);
             return true;
         }
-        if (table[slot].key >= 0) {
+        if (e != kEmpty) {
             // Secondary probing. A stored key of 0 ends the probe like an
             // empty slot and is overwritten on a miss.
             const int step = slot == 0 ? 1 : kHashSize - slot;
@@ -119,11 +124,12 @@ struct TLZWState {
                 slot -= step;
                 if (slot < 0)
                     slot += kHashSize;
-                if (table[slot].key == key) {
-                    codeOut = table[slot].code;
+                e = table[slot];
+                if ((e & kKeyMask) == key) {
+                    codeOut = int(e >> 20);
                     return true;
                 }
-            } while (table[slot].key > 0);
+            } while (e != kEmpty && (e & kKeyMask) != 0);
         }
         slotOut = slot;
         return false;
@@ -133,8 +139,8 @@ struct TLZWState {
     // new prefix with c, and store the new string (or clear a full table).
     void Miss(int c, int slot, TStream& stream, bool* abort)
     {
-        const int32_t key = (int32_t(c) << 12) + prefix;
-        const bool extendsRun = pureLen > 0 && c == runByte && c != 0;
+        const uint32_t key = (uint32_t(c) << 12) + uint32_t(prefix);
+        const bool extendsRun = pureLen > 0 && c == runByte;
         const int oldPure = pureLen;
         Emit(prefix, stream, abort);
         prefix = c;
@@ -150,11 +156,17 @@ struct TLZWState {
             ResetRuns();
             return;
         }
-        table[slot].key = key;
-        table[slot].code = uint16_t(freeCode);
-        if (extendsRun && oldPure + 1 < kRunMax && runTop[c] == oldPure) {
-            runCode[c * kRunMax + oldPure + 1] = uint16_t(freeCode);
-            runTop[c] = oldPure + 1;
+        table[slot] = key | (uint32_t(freeCode) << 20);
+        if (extendsRun) {
+            if (c == 0 && oldPure == 1) {
+                // A new string of two zero bytes: zero runs grow from it now.
+                zeroRoot = freeCode;
+                runCode[2] = uint16_t(freeCode);
+                runTop[0] = 2;
+            } else if (oldPure + 1 < kRunMax && runTop[c] == oldPure) {
+                runCode[c * kRunMax + oldPure + 1] = uint16_t(freeCode);
+                runTop[c] = oldPure + 1;
+            }
         }
         ++freeCode;
     }
@@ -223,10 +235,27 @@ void LZWEncode(const uint8_t* data, std::size_t length, TStream& stream, TLZWSta
     }
     while (i < length) {
         const int c = data[i];
-        if (s.pureLen > 0 && c == s.runByte && c != 0) {
-            // The prefix is c repeated pureLen times and the input goes on
-            // with m more c: every string up to the longest stored run is a hit.
+        if (s.pureLen > 0 && c == s.runByte) {
             const int k = s.pureLen;
+            if (c == 0 && k == 1) {
+                // Two zero bytes (key 0): ask the hash.
+                int slot = 0, code = 0;
+                if (s.Lookup(0, 0, slot, code)) {
+                    if (code != s.zeroRoot) {
+                        s.zeroRoot = code;
+                        s.runCode[2] = uint16_t(code);
+                        s.runTop[0] = 2;
+                    }
+                    s.prefix = code;
+                    s.pureLen = 2;
+                } else {
+                    s.Miss(0, slot, stream, abort);
+                }
+                ++i;
+                continue;
+            }
+            // The prefix is c repeated k times and the input goes on with m
+            // more c: every string up to the longest stored run is a hit.
             const int top = s.runTop[c];
             const std::size_t m = CountRun(data + i, length - i, uint8_t(c));
             if (std::size_t(top - k) >= m) {
