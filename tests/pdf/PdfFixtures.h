@@ -38,8 +38,9 @@ inline TIEBitmap MakeBilevelPage(int width, int height, uint32_t seed = 1)
     return b;
 }
 
-// Colour gradients with noise: every channel value occurs.
-inline TIEBitmap MakeColourPage(int width, int height, uint32_t seed = 2)
+// Colour gradients, with noise in blue unless `smooth` (JPEG keeps smooth
+// pictures close; noise would measure the quality setting, not the writer).
+inline TIEBitmap MakeColourPage(int width, int height, uint32_t seed = 2, bool smooth = false)
 {
     TIEBitmap b(width, height, TIEPixelFormat::ie24RGB);
     std::mt19937 rng(seed);
@@ -47,7 +48,7 @@ inline TIEBitmap MakeColourPage(int width, int height, uint32_t seed = 2)
         for (int x = 0; x < width; ++x) {
             const uint32_t r = uint32_t(x * 255 / std::max(1, width - 1));
             const uint32_t g = uint32_t(y * 255 / std::max(1, height - 1));
-            const uint32_t bl = (x * 7 + y * 13 + rng() % 16) & 0xFF;
+            const uint32_t bl = smooth ? uint32_t((x + y) * 255 / std::max(1, width + height - 2)) : (x * 7 + y * 13 + rng() % 16) & 0xFF;
             b.SetRGB(x, y, (r << 16) | (g << 8) | bl);
         }
     return b;

@@ -42,7 +42,7 @@ inline void WriteAll(const fs::path& p, const std::string& bytes)
 
 // Runs a shell command; returns its exit status and fills `output` with
 // stdout and stderr.
-inline int Run(const std::string& command, std::string* output = nullptr)
+inline int RunCommand(const std::string& command, std::string* output = nullptr)
 {
     std::string text;
     FILE* p = ::popen((command + " 2>&1").c_str(), "r");
@@ -55,7 +55,7 @@ inline int Run(const std::string& command, std::string* output = nullptr)
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
-inline bool HaveTool(const std::string& tool) { return Run("command -v " + tool + " >/dev/null") == 0; }
+inline bool HaveTool(const std::string& tool) { return RunCommand("command -v " + tool + " >/dev/null") == 0; }
 
 #define REQUIRE_TOOL(tool)                                                                                  \
     do {                                                                                                    \

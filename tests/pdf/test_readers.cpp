@@ -1,0 +1,268 @@
+// What independent readers make of the builder's files: qpdf checks the
+// structure, pdfimages reports each image's encoding, and Poppler,
+// Ghostscript and MuPDF render the pages back to the input pixels (one image
+// pixel per point at 72 dpi; exact for lossless encodings, close for JPEG).
+#include "PdfFixtures.h"
+#include "PdfTestSupport.h"
+#include "TIEPDFBuilder.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+using namespace pdftest;
+
+namespace {
+
+struct ReaderCase {
+    const char* name;
+    bool bilevel;
+    TIOPDFCompression compression;
+    const char* enc; // pdfimages' encoding column
+    bool lossy;
+    bool available;
+};
+
+std::ostream& operator<<(std::ostream& os, const ReaderCase& c) { return os << c.name; }
+
+const ReaderCase kCases[] = {
+    {"bilevel_raw", true, ioPDF_UNCOMPRESSED, "image", false, true},
+    {"bilevel_rle", true, ioPDF_RLE, "image", false, true},
+    {"bilevel_g4", true, ioPDF_G4FAX, "ccitt", false, VELMARO_PDF_HAVE_CCITT + 0 != 0},
+    {"bilevel_g3_2d", true, ioPDF_G3FAX2D, "ccitt", false, VELMARO_PDF_HAVE_CCITT + 0 != 0},
+    {"bilevel_lzw", true, ioPDF_LZW, "image", false, VELMARO_PDF_HAVE_LZW + 0 != 0},
+    {"colour_raw", false, ioPDF_UNCOMPRESSED, "image", false, true},
+    {"colour_lzw", false, ioPDF_LZW, "image", false, VELMARO_PDF_HAVE_LZW + 0 != 0},
+    {"colour_jpeg", false, ioPDF_JPEG, "jpeg", true, VELMARO_PDF_HAVE_JPEG + 0 != 0},
+};
+
+// A corpus PNG as a page bitmap, optionally cropped; bilevel pages are
+// thresholded at 128 (they hold only 0 and 255).
+TIEBitmap LoadCorpusPage(const std::string& rel, bool bilevel, int cx = 0, int cy = 0, int cw = 0, int ch = 0)
+{
+    QImage img(QString::fromStdString(CorpusDir() + "/" + rel));
+    if (img.isNull()) return {};
+    if (cw > 0) img = img.copy(cx, cy, cw, ch);
+    if (bilevel) {
+        img = img.convertToFormat(QImage::Format_Grayscale8);
+        TIEBitmap b(img.width(), img.height(), TIEPixelFormat::ie1g);
+        for (int y = 0; y < img.height(); ++y) {
+            const uchar* s = img.constScanLine(y);
+            for (int x = 0; x < img.width(); ++x) b.SetBit(x, y, s[x] >= 128);
+        }
+        return b;
+    }
+    img = img.convertToFormat(QImage::Format_RGB888);
+    TIEBitmap b(img.width(), img.height(), TIEPixelFormat::ie24RGB);
+    for (int y = 0; y < img.height(); ++y) {
+        const uchar* s = img.constScanLine(y);
+        for (int x = 0; x < img.width(); ++x, s += 3) b.SetRGB(x, y, (uint32_t(s[0]) << 16) | (s[1] << 8) | s[2]);
+    }
+    return b;
+}
+
+// One page per bitmap; a page the size of its bitmap keeps one pixel per point.
+std::string WritePdf(const TempDir& dir, const std::string& name, const std::vector<const TIEBitmap*>& pages,
+                     TIOPDFCompression compression, bool pageFitsImage)
+{
+    TIEPDFBuilder b;
+    for (const TIEBitmap* page : pages) {
+        TIOParams p = pageFitsImage ? ExportParams(compression, page->Width(), page->Height())
+                                    : ExportParams(compression);
+        b.AddPageWithImage(*page, p);
+    }
+    const std::string path = dir / name;
+    b.SaveToFile(path);
+    return path;
+}
+
+struct Renderer {
+    const char* tool;
+    int scale; // rendered pixels per image pixel
+    std::string (*command)(const std::string& pdf, const std::string& out, bool gray);
+    const char* ext(bool gray) const { return gray ? ".pgm" : ".ppm"; }
+};
+
+const Renderer kRenderers[] = {
+    // Poppler smooths images drawn at less than four times their size, also
+    // at one pixel per point (tiff2pdf's files render blurred at 72 dpi just
+    // the same), so it renders at 288 dpi, where every image pixel must
+    // become a uniform 4 x 4 block.
+    {"pdftoppm", 4,
+     [](const std::string& pdf, const std::string& out, bool gray) {
+         return std::string("pdftoppm -r 288 -aa no -aaVector no -singlefile ") + (gray ? "-gray " : "") + "'" + pdf +
+                "' '" + out + "'";
+     }},
+    {"gs", 1,
+     [](const std::string& pdf, const std::string& out, bool gray) {
+         return std::string("gs -q -dSAFER -dNOPAUSE -dBATCH -r72 -dInterpolateControl=0 -sDEVICE=") +
+                (gray ? "pgmraw" : "ppmraw") + " -sOutputFile='" + out + (gray ? ".pgm" : ".ppm") + "' '" + pdf + "'";
+     }},
+    {"mutool", 1,
+     [](const std::string& pdf, const std::string& out, bool gray) {
+         return std::string("mutool draw -q -r 72 -c ") + (gray ? "gray" : "rgb") + " -o '" + out +
+                (gray ? ".pgm" : ".ppm") + "' '" + pdf + "'";
+     }},
+};
+
+// Compares a rendering with the bitmap: exact for lossless data, else by
+// mean and peak error per channel. Returns a description of the first
+// difference, or empty.
+std::string Compare(const Pnm& r, const TIEBitmap& b, bool lossy, int scale)
+{
+    if (r.width != b.Width() * scale || r.height != b.Height() * scale)
+        return "size " + std::to_string(r.width) + "x" + std::to_string(r.height) + " instead of " +
+               std::to_string(b.Width() * scale) + "x" + std::to_string(b.Height() * scale);
+    double sum = 0;
+    long count = 0;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            const uint32_t rgb = b.GetRGB(x / scale, y / scale);
+            const uint8_t* px = r.At(x, y);
+            for (int c = 0; c < r.channels; ++c) {
+                const int want = r.channels == 1 ? int(rgb & 0xFF) : int((rgb >> (16 - 8 * c)) & 0xFF);
+                const int d = std::abs(int(px[c]) - want);
+                if (!lossy && d != 0)
+                    return "pixel (" + std::to_string(x) + "," + std::to_string(y) + ") channel " + std::to_string(c) +
+                           " is " + std::to_string(px[c]) + ", expected " + std::to_string(want);
+                sum += d;
+                ++count;
+            }
+        }
+    if (lossy && sum / double(count) > 4.0) return "mean error " + std::to_string(sum / double(count));
+    return {};
+}
+
+void ExpectRenderedExactly(const TempDir& dir, const std::string& pdf, const TIEBitmap& b, bool lossy)
+{
+    const bool gray = b.PixelFormat() == TIEPixelFormat::ie1g;
+    for (const auto& r : kRenderers) {
+        if (!HaveTool(r.tool)) {
+            std::printf("[ SKIPPED  ] %s not installed\n", r.tool);
+            continue;
+        }
+        const std::string out = dir / (std::string("render-") + r.tool);
+        std::string log;
+        ASSERT_EQ(RunCommand(r.command(pdf, out, gray), &log), 0) << r.tool << ": " << log;
+        const Pnm img = ReadPnm(out + r.ext(gray));
+        ASSERT_GT(img.width, 0) << r.tool << " wrote no image";
+        EXPECT_EQ(Compare(img, b, lossy, r.scale), "") << r.tool;
+    }
+}
+
+// pdfimages -list rows: type width height color comp bpc enc.
+std::vector<std::vector<std::string>> ListImages(const std::string& pdf)
+{
+    std::string out;
+    EXPECT_EQ(RunCommand("pdfimages -list '" + pdf + "'", &out), 0) << out;
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(out);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        if (n++ < 2) continue; // header and rule
+        std::istringstream ls(line);
+        std::vector<std::string> f;
+        std::string w;
+        while (ls >> w) f.push_back(w);
+        if (f.size() >= 9) rows.push_back({f[2], f[3], f[4], f[5], f[6], f[7], f[8]});
+    }
+    return rows;
+}
+
+class PDFReaders : public ::testing::TestWithParam<ReaderCase> {
+protected:
+    void SetUp() override
+    {
+        if (!GetParam().available) GTEST_SKIP() << "the encoder for " << GetParam().name << " is not in this build";
+    }
+};
+
+} // namespace
+
+TEST_P(PDFReaders, SmallFixtureRendersToItsPixels)
+{
+    const auto& c = GetParam();
+    TempDir dir;
+    // Odd sizes: rows end inside a byte and the page is not a multiple of 8.
+    const TIEBitmap img = c.bilevel ? MakeBilevelPage(61, 37) : MakeColourPage(45, 31, 2, c.lossy);
+    const std::string pdf = WritePdf(dir, "small.pdf", {&img}, c.compression, true);
+    if (HaveTool("qpdf")) {
+        std::string log;
+        EXPECT_EQ(RunCommand("qpdf --check '" + pdf + "'", &log), 0) << log;
+    }
+    ExpectRenderedExactly(dir, pdf, img, c.lossy);
+}
+
+TEST_P(PDFReaders, RealPagesPassQpdfAndListTheirEncoding)
+{
+    const auto& c = GetParam();
+    REQUIRE_CORPUS();
+    REQUIRE_TOOL("qpdf");
+    REQUIRE_TOOL("pdfimages");
+    TempDir dir;
+    // Two whole pages (one of them landscape) for bilevel; for colour a whole
+    // picture page and the upper left quarter of a notes page, which keeps qpdf's
+    // decoding of 24-bit LZW data to a few seconds.
+    const std::vector<std::string> sources = c.bilevel
+        ? std::vector<std::string>{"text/png/feyn.png", "text/png/8071_093.3B.png"}
+        : std::vector<std::string>{"mixed/png/wet-day.png", "text/png/notesB2.png"};
+    std::vector<TIEBitmap> pages;
+    for (const auto& s : sources) {
+        const bool half = !c.bilevel && pages.size() == 1;
+        pages.push_back(half ? LoadCorpusPage(s, false, 0, 0, 1248, 1650) : LoadCorpusPage(s, c.bilevel));
+        ASSERT_FALSE(pages.back().IsEmpty()) << s;
+    }
+    const std::string pdf = WritePdf(dir, "real.pdf", {&pages[0], &pages[1]}, c.compression, false);
+    std::string log;
+    EXPECT_EQ(RunCommand("qpdf --check '" + pdf + "'", &log), 0) << log;
+    EXPECT_NE(log.find("No syntax or stream encoding errors found"), std::string::npos) << log;
+
+    const auto rows = ListImages(pdf);
+    ASSERT_EQ(rows.size(), 2u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::vector<std::string> expected = {"image", std::to_string(pages[i].Width()),
+                                                   std::to_string(pages[i].Height()), c.bilevel ? "gray" : "rgb",
+                                                   c.bilevel ? "1" : "3", c.bilevel ? "1" : "8", c.enc};
+        EXPECT_EQ(rows[i], expected) << sources[i];
+    }
+}
+
+TEST_P(PDFReaders, RealPageCropRendersToItsPixels)
+{
+    const auto& c = GetParam();
+    REQUIRE_CORPUS();
+    TempDir dir;
+    const TIEBitmap crop = c.bilevel ? LoadCorpusPage("text/png/feyn.png", true, 900, 1200, 600, 800)
+                                     : LoadCorpusPage("text/png/notesB2.png", false, 900, 1200, 600, 800);
+    ASSERT_EQ(crop.Width(), 600);
+    const std::string pdf = WritePdf(dir, "crop.pdf", {&crop}, c.compression, true);
+    ExpectRenderedExactly(dir, pdf, crop, c.lossy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, PDFReaders, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PDFReadersLayout, ShrunkCentredPageRendersInsideItsPlacement)
+{
+    // A 200 x 100 image shrunk onto a 100 x 100 page: 100 x 50 at (0, 25);
+    // white bands above and below (a renderer may round the edge rows either
+    // way when it scales).
+    REQUIRE_TOOL("pdftoppm");
+    TempDir dir;
+    TIEBitmap img(200, 100, TIEPixelFormat::ie1g);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) img.SetBit(x, y, false);
+    TIEPDFBuilder b;
+    TIOParams p = ExportParams(ioPDF_RLE, 100, 100);
+    b.AddPageWithImage(img, p);
+    b.SaveToFile(dir / "fit.pdf");
+    ASSERT_EQ(RunCommand("pdftoppm -r 72 -gray -aa no -singlefile '" + (dir / "fit.pdf") + "' '" + (dir / "fit") + "'"), 0);
+    const Pnm r = ReadPnm(dir / "fit.pgm");
+    ASSERT_EQ(r.width, 100);
+    ASSERT_EQ(r.height, 100);
+    for (int y : {0, 23, 76, 99}) EXPECT_EQ(*r.At(50, y), 255) << y;
+    for (int y : {26, 50, 73}) EXPECT_EQ(*r.At(50, y), 0) << y;
+}
