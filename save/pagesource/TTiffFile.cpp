@@ -57,13 +57,24 @@ void TTiffFile::Fail(const std::string& what)
     throw EVelmaroError(msg, FPath);
 }
 
-int TTiffFile::FrameCount()
+int TTiffFile::ReadableFrameCount()
 {
     if (FCount < 0) {
+        FError.clear();
         FCount = int(TIFFNumberOfDirectories(FTif));
-        FError.clear(); // a broken link ends the count; it is not an error of the frames before
+        FCountError = FError;
+        FError.clear();
     }
     return FCount;
+}
+
+int TTiffFile::FrameCount()
+{
+    const int n = ReadableFrameCount();
+    if (!FCountError.empty())
+        throw EVelmaroError("the TIFF file is damaged after frame " + std::to_string(n) + " (" + FCountError + ")",
+                            FPath);
+    return n;
 }
 
 TIEBitmap TTiffFile::ReadFrame(int index)

@@ -21,8 +21,13 @@ public:
     TTiffFile(const TTiffFile&) = delete;
     TTiffFile& operator=(const TTiffFile&) = delete;
 
-    // The number of frames (directories) that can be reached.
+    // The number of frames. Throws EVelmaroError when the chain of frames is
+    // broken (a damaged or cut file), since frames would silently be missing.
     int FrameCount();
+    // The frames that can be reached before a break in the chain (all of
+    // them in a sound file); never throws. For showing what can be shown of
+    // a damaged file before reporting it.
+    int ReadableFrameCount();
     // Frame `index` counted from 0; throws when it is missing or unreadable.
     TIEBitmap ReadFrame(int index);
 
@@ -38,4 +43,5 @@ private:
     tiff* FTif = nullptr;
     std::string FError; // first error libtiff reported since the last call
     int FCount = -1;
+    std::string FCountError; // why the chain of frames ended early
 };

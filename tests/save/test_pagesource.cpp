@@ -355,9 +355,13 @@ TEST(CorpusPages, DamagedFilesRaiseErrorsNamingThem)
             EXPECT_EQ(e.Path(), path) << e.what();
         }
     }
-    // The truncated multi-page TIFF: its first pages are whole, the rest is an error.
+    // The truncated multi-page TIFF: its first pages are whole, the rest is
+    // an error, and counting its pages says so rather than losing pages.
     TPageLoader loader;
     const QString cut = Q(Corpus("damaged/bois-2-5-g4-truncated-half.tif"));
-    EXPECT_NO_THROW(loader.Load(cut, 0));
-    EXPECT_THROW(loader.Load(cut, 3), EVelmaroError);
+    EXPECT_THROW(loader.PageCount(cut), EVelmaroError);
+    TTiffFile tiff(cut.toStdString());
+    EXPECT_EQ(tiff.ReadableFrameCount(), 2);
+    EXPECT_NO_THROW(tiff.ReadFrame(1));
+    EXPECT_THROW(tiff.ReadFrame(3), EVelmaroError);
 }

@@ -1,0 +1,552 @@
+// velmaro-cli end to end: every format and colour mode on real pages, output
+// checked with independent readers (qpdf, pdfimages, tiffinfo, libtiff,
+// libjpeg, libpng); damaged inputs; usage errors.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir()
+    {
+        char tmpl[] = "/tmp/velmaro-cli-XXXXXX";
+        FPath = mkdtemp(tmpl);
+    }
+    ~TempDir() { fs::remove_all(FPath); }
+    std::string operator/(const std::string& name) const { return FPath + "/" + name; }
+    const std::string& Path() const { return FPath; }
+
+private:
+    std::string FPath;
+};
+
+std::string Corpus(const std::string& rel) { return std::string(VELMARO_CORPUS_DIR) + "/" + rel; }
+
+#define REQUIRE_CORPUS() \
+    if (!fs::exists(Corpus("README.md"))) GTEST_SKIP() << "scan corpus not found at " VELMARO_CORPUS_DIR
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct TRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs a program with its output in files; no shell, so arguments with
+// blanks and colons pass unchanged.
+TRun Exec(const std::vector<std::string>& argv)
+{
+    static int n = 0;
+    const std::string base = fs::temp_directory_path().string() + "/velmaro-cli-run-" + std::to_string(getpid()) +
+                             "-" + std::to_string(n++);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, (base + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, (base + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    TRun r;
+    if (posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ) == 0) {
+        int st = 0;
+        waitpid(pid, &st, 0);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    r.out = ReadText(base + ".out");
+    r.err = ReadText(base + ".err");
+    fs::remove(base + ".out");
+    fs::remove(base + ".err");
+    return r;
+}
+
+TRun Cli(std::vector<std::string> args)
+{
+    args.insert(args.begin(), VELMARO_CLI);
+    return Exec(args);
+}
+
+bool HaveTool(const char* tool) { return Exec({"sh", "-c", std::string("command -v ") + tool}).status == 0; }
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::stringstream s(text);
+    for (std::string l; std::getline(s, l);)
+        if (!l.empty()) lines.push_back(l);
+    return lines;
+}
+
+std::vector<std::string> FilesIn(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// pdfimages -list rows: type of encoding, colour, bits per component.
+struct TPdfImage {
+    std::string enc, color;
+    int width = 0, height = 0, bpc = 0;
+};
+
+std::vector<TPdfImage> PdfImages(const std::string& pdf)
+{
+    const TRun r = Exec({"pdfimages", "-list", pdf});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<TPdfImage> images;
+    const auto lines = Lines(r.out);
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        std::stringstream s(lines[i]);
+        std::string page, num, type, comp, interp;
+        TPdfImage im;
+        s >> page >> num >> type >> im.width >> im.height >> im.color >> comp >> im.bpc >> im.enc;
+        images.push_back(im);
+    }
+    return images;
+}
+
+void ExpectQpdfClean(const std::string& pdf)
+{
+    const TRun r = Exec({"qpdf", "--check", pdf});
+    EXPECT_EQ(r.status, 0) << pdf << "\n" << r.out << r.err;
+}
+
+struct TTiffPage {
+    uint16_t compression = 0, photometric = 0, bps = 0, spp = 0, predictor = 1;
+    float xres = 0;
+    uint32_t width = 0, height = 0;
+    bool decodes = false;
+};
+
+std::vector<TTiffPage> TiffPages(const std::string& path)
+{
+    std::vector<TTiffPage> pages;
+    TIFFSetWarningHandler(nullptr);
+    TIFF* t = TIFFOpen(path.c_str(), "r");
+    EXPECT_TRUE(t) << path;
+    if (!t) return pages;
+    do {
+        TTiffPage p;
+        TIFFGetField(t, TIFFTAG_COMPRESSION, &p.compression);
+        TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &p.photometric);
+        TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &p.bps);
+        TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &p.spp);
+        TIFFGetField(t, TIFFTAG_PREDICTOR, &p.predictor);
+        TIFFGetField(t, TIFFTAG_XRESOLUTION, &p.xres);
+        TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &p.width);
+        TIFFGetField(t, TIFFTAG_IMAGELENGTH, &p.height);
+        std::vector<uint32_t> raster(std::size_t(p.width) * p.height);
+        p.decodes = TIFFReadRGBAImage(t, p.width, p.height, raster.data(), 0) == 1;
+        pages.push_back(p);
+    } while (TIFFReadDirectory(t));
+    TIFFClose(t);
+    return pages;
+}
+
+struct TJpegHead {
+    int components = 0, width = 0, height = 0, densityX = 0, unit = 0;
+};
+
+TJpegHead JpegHead(const std::string& path)
+{
+    TJpegHead h;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    EXPECT_TRUE(f) << path;
+    if (!f) return h;
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, f);
+    jpeg_read_header(&cinfo, TRUE);
+    h = {cinfo.num_components, int(cinfo.image_width), int(cinfo.image_height), cinfo.X_density,
+         cinfo.density_unit};
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(f);
+    return h;
+}
+
+struct TPngHead {
+    int depth = 0, colorType = -1;
+    png_uint_32 ppm = 0;
+    png_uint_32 width = 0, height = 0;
+};
+
+TPngHead PngHead(const std::string& path)
+{
+    TPngHead h;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    EXPECT_TRUE(f) << path;
+    if (!f) return h;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (!setjmp(png_jmpbuf(png))) {
+        png_init_io(png, f);
+        png_read_info(png, info);
+        h.depth = png_get_bit_depth(png, info);
+        h.colorType = png_get_color_type(png, info);
+        h.width = png_get_image_width(png, info);
+        h.height = png_get_image_height(png, info);
+        png_uint_32 y = 0;
+        int unit = 0;
+        png_get_pHYs(png, info, &h.ppm, &y, &unit);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return h;
+}
+
+// The pixels of a grey PNG (any bit depth) as one byte each, rows joined.
+std::vector<uint8_t> ReadGreyPng(const std::string& path)
+{
+    std::vector<uint8_t> pixels;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    EXPECT_TRUE(f) << path;
+    if (!f) return pixels;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (!setjmp(png_jmpbuf(png))) {
+        png_init_io(png, f);
+        png_read_info(png, info);
+        EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_GRAY) << path;
+        png_set_expand_gray_1_2_4_to_8(png);
+        png_set_strip_16(png);
+        png_read_update_info(png, info);
+        const std::size_t w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+        pixels.resize(w * h);
+        for (std::size_t y = 0; y < h; ++y) png_read_row(png, pixels.data() + y * w, nullptr);
+    } else {
+        pixels.clear();
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return pixels;
+}
+
+// Three small pages from three kinds of source: page 2 of a PDF (grey),
+// frames 1 and 3 of a G4 TIFF, and a colour JPEG, each cut to 640 x 480.
+std::vector<std::string> MixedInputs()
+{
+    return {Corpus("documents/scans-4p-mixed.pdf") + ":2", Corpus("documents/bois-2-5-g4.tif") + ":1,3",
+            Corpus("text/original/notesB2.jpg"), "--crop", "100,200,640,480"};
+}
+
+TRun Convert(const TempDir& out, const std::string& name, std::vector<std::string> options)
+{
+    std::vector<std::string> args = {"convert"};
+    for (auto& a : MixedInputs()) args.push_back(a);
+    for (auto& a : options) args.push_back(a);
+    args.insert(args.end(), {"--output-folder", out.Path(), "--name", name});
+    return Cli(args);
+}
+
+} // namespace
+
+TEST(CliPdf, EveryColourModeAndCompressionReadsBackCleanly)
+{
+    REQUIRE_CORPUS();
+    if (!HaveTool("qpdf") || !HaveTool("pdfimages")) GTEST_SKIP() << "qpdf or pdfimages missing";
+    // pdfimages names CCITT and JPEG data; raw and LZW images are both
+    // "image", so the filter is read from the file as well.
+    struct {
+        std::vector<std::string> options;
+        const char *enc, *filter;
+        bool bilevel; // every page 1-bit grey; else 8-bit RGB, except that
+                      // colour mode keeps 1-bit sources (the G4 frames) 1-bit
+    } cases[] = {
+        {{"--color", "bw"}, "ccitt", "/CCITTFaxDecode", true}, // defaults: g4
+        {{"--color", "bw", "--compression", "g3", "--threshold", "100"}, "ccitt", "/CCITTFaxDecode", true},
+        {{"--color", "BW", "--compression", "LZW"}, "image", "/LZWDecode", true},
+        {{"--color", "bw", "--compression", "none"}, "image", nullptr, true},
+        {{}, "jpeg", "/DCTDecode", false}, // defaults: grey, jpeg
+        {{"--color", "grey", "--compression", "lzw"}, "image", "/LZWDecode", false},
+        {{"--color", "color", "--compression", "none", "--paper", "a4"}, "image", nullptr, false},
+    };
+    TempDir out;
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "doc" + std::to_string(n++);
+        const TRun r = Convert(out, name, c.options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string pdf = out / (name + ".pdf");
+        EXPECT_EQ(Lines(r.out), std::vector<std::string>{pdf});
+        ExpectQpdfClean(pdf);
+        const auto images = PdfImages(pdf);
+        ASSERT_EQ(images.size(), 4u) << name;
+        const bool colourMode = c.options.size() >= 2 && c.options[1] == "color";
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            const auto& im = images[i];
+            const bool oneBit = c.bilevel || (colourMode && (i == 1 || i == 2));
+            EXPECT_EQ(im.enc, oneBit && !c.bilevel ? "image" : c.enc) << name << " page " << i + 1;
+            EXPECT_EQ(im.color, oneBit ? "gray" : "rgb") << name << " page " << i + 1;
+            EXPECT_EQ(im.bpc, oneBit ? 1 : 8) << name << " page " << i + 1;
+            EXPECT_EQ(im.width, 640);
+            EXPECT_EQ(im.height, 480);
+        }
+        const std::string bytes = ReadText(pdf);
+        if (c.filter)
+            EXPECT_NE(bytes.find(std::string("/Filter ") + c.filter), std::string::npos) << name;
+        else
+            EXPECT_EQ(bytes.find("/Filter"), std::string::npos) << name;
+    }
+}
+
+TEST(CliPdf, GroupFourPagesDecodeToTheSourcePixels)
+{
+    REQUIRE_CORPUS();
+    if (!HaveTool("pdfimages")) GTEST_SKIP() << "pdfimages missing";
+    TempDir out;
+    const TRun r = Cli({"convert", Corpus("text/original/feyn.tif"), "--color", "bw", "--output-folder", out.Path(),
+                        "--name", "feyn"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Poppler decodes our CCITT stream; compare with the corpus's PNG copy.
+    ASSERT_EQ(Exec({"pdfimages", "-png", out / "feyn.pdf", out / "img"}).status, 0);
+    const auto decoded = ReadGreyPng(out / "img-000.png");
+    const auto source = ReadGreyPng(Corpus("text/png/feyn.png"));
+    ASSERT_FALSE(source.empty());
+    EXPECT_TRUE(decoded == source) << "decoded pixels differ from the source page";
+}
+
+TEST(CliPdf, PerPageFilesAreNamedByTheCounter)
+{
+    REQUIRE_CORPUS();
+    TempDir out;
+    const TRun r = Convert(out, "scan09", {"--per-page", "--color", "bw"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> expected = {out / "scan09.pdf", out / "scan10.pdf", out / "scan11.pdf",
+                                               out / "scan12.pdf"};
+    EXPECT_EQ(Lines(r.out), expected);
+    for (const auto& f : expected) ExpectQpdfClean(f);
+}
+
+TEST(CliTiff, CompressionTableAndSampleLayouts)
+{
+    REQUIRE_CORPUS();
+    struct {
+        std::vector<std::string> options;
+        uint16_t compression, photometric, bps, spp, predictor;
+    } cases[] = {
+        {{"--color", "bw", "--compression", "g4"}, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 1, 1, 1},
+        {{"--color", "bw", "--compression", "g3"}, COMPRESSION_CCITTFAX3, PHOTOMETRIC_MINISWHITE, 1, 1, 1},
+        {{"--color", "bw", "--compression", "lzw"}, COMPRESSION_LZW, PHOTOMETRIC_MINISBLACK, 1, 1, 1},
+        {{"--color", "grey", "--compression", "lzw"}, COMPRESSION_LZW, PHOTOMETRIC_MINISBLACK, 4, 1, 1},
+        {{"--color", "grey", "--compression", "none"}, COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK, 4, 1, 1},
+        {{"--color", "grey", "--compression", "jpeg"}, COMPRESSION_JPEG, PHOTOMETRIC_YCBCR, 8, 3, 1},
+        {{"--color", "color", "--compression", "lzw"}, COMPRESSION_LZW, PHOTOMETRIC_RGB, 8, 3, 2},
+        // Colour with JPEG: a colourful page becomes an uncompressed palette
+        // image; pages whose pixels are all grey (pages 1 to 3 here) stay a
+        // YCbCr JPEG strip, as grey pages do.
+        {{"--color", "color", "--compression", "jpeg"}, COMPRESSION_JPEG, PHOTOMETRIC_YCBCR, 8, 3, 1},
+    };
+    TempDir out;
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "t" + std::to_string(n++);
+        std::vector<std::string> options = c.options;
+        options.insert(options.end(), {"--format", "tiff", "--dpi", "300"});
+        const TRun r = Convert(out, name, options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto pages = TiffPages(out / (name + ".tif"));
+        ASSERT_EQ(pages.size(), 4u) << name;
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            const auto& p = pages[i];
+            const bool palette = c.compression == COMPRESSION_JPEG && c.spp == 3 && options[1] == "color" && i == 3;
+            EXPECT_EQ(p.compression, palette ? COMPRESSION_NONE : c.compression) << name;
+            EXPECT_EQ(p.photometric, palette ? PHOTOMETRIC_PALETTE : c.photometric) << name;
+            EXPECT_EQ(p.bps, c.bps) << name;
+            EXPECT_EQ(p.spp, palette ? 1 : c.spp) << name;
+            EXPECT_EQ(p.predictor, c.predictor) << name;
+            EXPECT_EQ(p.xres, 300.0f) << name;
+            EXPECT_EQ(p.width, 640u);
+            EXPECT_TRUE(p.decodes) << name;
+        }
+    }
+    if (HaveTool("tiffinfo")) {
+        const TRun info = Exec({"tiffinfo", out / "t0.tif"});
+        EXPECT_EQ(info.status, 0) << info.err;
+    }
+}
+
+TEST(CliTiff, MultiPageBilevelTiffSurvivesBitForBit)
+{
+    REQUIRE_CORPUS();
+    TempDir out;
+    const std::string src = Corpus("documents/bois-2-5-g4.tif");
+    const TRun r = Cli({"convert", src, "--format", "tiff", "--color", "bw", "--output-folder", out.Path(), "--name",
+                        "bois"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (!HaveTool("tiffcmp")) GTEST_SKIP() << "tiffcmp missing";
+    // tiffcmp compares the decoded pixels of every page (and the tags that matter).
+    const TRun cmp = Exec({"sh", "-c", "tiffcp -c none '" + src + "' '" + out / "a.tif" + "' && tiffcp -c none '" +
+                                           out / "bois.tif" + "' '" + out / "b.tif" + "' && tiffcmp -t '" +
+                                           out / "a.tif" + "' '" + out / "b.tif" + "'"});
+    EXPECT_EQ(cmp.status, 0) << cmp.out << cmp.err;
+}
+
+TEST(CliImages, JpegAndPngHeadersFollowThePageAndTheResolution)
+{
+    REQUIRE_CORPUS();
+    TempDir out;
+    struct {
+        const char* format;
+        const char* color;
+    } cases[] = {{"jpeg", "bw"}, {"jpeg", "grey"}, {"jpeg", "color"}, {"png", "bw"}, {"png", "grey"},
+                 {"png", "color"}};
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.format) + "-" + c.color;
+        const TRun r = Convert(out, name, {"--format", c.format, "--color", c.color, "--dpi", "300", "--one-file"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(Lines(r.out).size(), 4u) << "one file per page whatever --one-file says";
+        const std::string first = Lines(r.out)[0];
+        const bool bw = std::string(c.color) == "bw";
+        if (std::string(c.format) == "jpeg") {
+            const TJpegHead h = JpegHead(first);
+            EXPECT_EQ(h.components, bw ? 1 : 3) << name;
+            EXPECT_EQ(h.unit, 1);
+            EXPECT_EQ(h.densityX, 300);
+            EXPECT_EQ(h.width, 640);
+        } else {
+            const TPngHead h = PngHead(first);
+            EXPECT_EQ(h.depth, bw ? 1 : 8) << name;
+            EXPECT_EQ(h.colorType, bw ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB) << name;
+            EXPECT_EQ(h.ppm, 11811u);
+            EXPECT_EQ(h.width, 640u);
+        }
+    }
+}
+
+TEST(CliInputs, PathsWithColonsAndPageEditsOnSmallFixtures)
+{
+    REQUIRE_CORPUS();
+    TempDir in, out;
+    // A file whose own name ends like a page selection.
+    fs::copy_file(Corpus("text/original/patent.png"), in / "scan:1");
+    TRun r = Cli({"convert", in / "scan:1", "--format", "png", "--color", "bw", "--rotate", "90", "--output-folder",
+                  out.Path(), "--name", "colon"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    TPngHead h = PngHead(out / "colon.png");
+    EXPECT_EQ(h.width, 3408u); // turned: 2320 x 3408 became 3408 x 2320
+    EXPECT_EQ(h.height, 2320u);
+    // ... and the same file with a page selection after it.
+    r = Cli({"convert", in / "scan:1:1", "--format", "png", "--output-folder", out.Path(), "--name", "colon2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // A page that is not there.
+    r = Cli({"convert", in / "scan:1:2", "--output-folder", out.Path(), "--name", "none"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("scan:1"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out / "none.pdf"));
+}
+
+TEST(CliErrors, DamagedInputsNameTheFileAndWriteNothing)
+{
+    REQUIRE_CORPUS();
+    TempDir out;
+    std::ofstream(out / "out.pdf") << "earlier";
+    for (const char* name : {"bois-2-5-g4-truncated-half.tif", "feyn-byteorder-swapped.tif", "feyn-header-bitflipped.tif",
+                             "notesB2-truncated-half.jpg", "patent-truncated-half.png",
+                             "scans-4p-mixed-truncated-half.pdf"}) {
+        const std::string damaged = Corpus(std::string("damaged/") + name);
+        // The good page first, so that an unguarded writer would have started the file.
+        const TRun r = Cli({"convert", Corpus("text/original/patent.png"), damaged, "--color", "bw",
+                            "--output-folder", out.Path(), "--name", "out"});
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_NE(r.err.find(damaged), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_EQ(FilesIn(out.Path()), std::vector<std::string>{"out.pdf"}) << name;
+        EXPECT_EQ(ReadText(out / "out.pdf"), "earlier");
+    }
+}
+
+TEST(CliErrors, UsageErrorsExitTwoAndRuntimeErrorsOne)
+{
+    TempDir out;
+    const std::string img = out / "page.bmp";
+    {
+        std::ofstream f(img, std::ios::binary); // a valid 1 x 1 BMP
+        const unsigned char bmp[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0,
+                                     1,   0,   0,  0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                     0,   0,   0,  0, 0, 0, 0,  0, 0, 0, 0, 0, 255, 255, 255, 0};
+        f.write(reinterpret_cast<const char*>(bmp), sizeof bmp);
+    }
+    const std::vector<std::string> base = {img, "--output-folder", out.Path(), "--name", "x"};
+    const std::vector<std::vector<std::string>> usage = {
+        {"--format", "bmp"},
+        {"--color", "red"},
+        {"--dpi", "150"},
+        {"--threshold", "256"},
+        {"--quality", "5"},
+        {"--rotate", "45"},
+        {"--crop", "1,2,3"},
+        {"--crop", "0,0,0,5"},
+        {"--brightness", "513"},
+        {"--contrast", "-101"},
+        {"--compression", "g4"},                  // grey has no g4
+        {"--color", "bw", "--compression", "jpeg"}, // bw has no jpeg
+        {"--paper", "A7"},
+        {"--frobnicate"},
+        {"--one-file=yes"},
+        {"--name", "a/b"},
+        {"--page-count", "--page-word", "x:y"},
+    };
+    for (const auto& extra : usage) {
+        std::vector<std::string> args = {"convert"};
+        args.insert(args.end(), base.begin(), base.end());
+        args.insert(args.end(), extra.begin(), extra.end());
+        const TRun r = Cli(args);
+        std::string joined;
+        for (const auto& a : extra) joined += a + " ";
+        EXPECT_EQ(r.status, 2) << joined << r.err;
+        EXPECT_FALSE(r.err.empty());
+    }
+    EXPECT_EQ(Cli({}).status, 2);
+    EXPECT_EQ(Cli({"export"}).status, 2);
+    EXPECT_EQ(Cli({"convert", "--output-folder", out.Path(), "--name", "x"}).status, 2); // no input
+    EXPECT_EQ(Cli({"convert", img + ":x", "--output-folder", out.Path(), "--name", "x"}).status, 2);
+    EXPECT_EQ(Cli({"convert", img, "--name", "x"}).status, 2);
+
+    const TRun help = Cli({"convert", "--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* opt : {"--format", "--color", "--threshold", "--compression", "--paper", "--dpi", "--quality",
+                            "--one-file", "--per-page", "--date-time", "--page-count", "--page-word", "--rotate",
+                            "--crop", "--brightness", "--contrast", "--output-folder", "--name"})
+        EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
+
+    // Runtime errors: missing input, missing folder.
+    EXPECT_EQ(Cli({"convert", out / "nope.png", "--output-folder", out.Path(), "--name", "x"}).status, 1);
+    EXPECT_EQ(Cli({"convert", img, "--output-folder", out / "nofolder", "--name", "x"}).status, 1);
+    // The accepted case writes one file, values matched without regard to case.
+    const TRun ok = Cli({"convert", img, "--format", "PNG", "--color", "Color",
+                         "--output-folder", out.Path(), "--name", "x"});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_TRUE(fs::exists(out / "x.png"));
+}
