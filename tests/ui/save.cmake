@@ -8,7 +8,6 @@ gtest_discover_tests(test_savecard_model)
 # The card's and the dialog's widgets, offscreen.
 add_executable(test_savedialog test_savedialog.cpp)
 target_link_libraries(test_savedialog PRIVATE velmaro_uisave Qt6::Test)
-target_compile_definitions(test_savedialog PRIVATE VELMARO_CORPUS_DIR="${VELMARO_CORPUS_DIR}")
 add_test(NAME test_savedialog COMMAND test_savedialog)
 set_tests_properties(test_savedialog PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 

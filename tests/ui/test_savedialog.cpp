@@ -1,7 +1,8 @@
 // The save card and the save dialog as a user meets them: the widgets follow
 // the card's logic, the dialog composes and checks names, refuses bad input
 // with its messages and remembers what was used.
-#include <ISaveCardHost.h>
+#include "test_save_support.h"
+
 #include <TLanguageFile.h>
 #include <TLocalizer.h>
 #include <TSaveCard.h>
@@ -34,60 +35,24 @@
 
 namespace {
 
-class FakeHost : public ISaveCardHost {
-public:
-    bool hasPage = true;
-    std::vector<int> tags{0, 1, 2};
-    bool crop = false;
-    int previews = 0;
-    TScanPanelSettings scan;
-    TScanPanelSettings applied;
-    QStringList errors; // key + "|" + detail
-
-    bool PageViewHasPage() const override { return hasPage; }
-    std::vector<int> CheckedPageTags() const override { return tags; }
-    bool CropEnabled() const override { return crop; }
-    void RefreshSavePreview() override { ++previews; }
-    void ApplyScanPanelSettings(const TScanPanelSettings& s) override { applied = s; }
-    TScanPanelSettings ScanPanelSettings() const override { return scan; }
-    void ShowError(QWidget* parent, const QString& key, const QString& detail) override
-    {
-        errors << key + "|" + detail;
-        QMessageBox box(QMessageBox::Critical, QString(), LocalizeText(key) + detail, QMessageBox::Ok, parent);
-        box.exec();
-    }
-};
-
-// Runs `action`, answering every modal window that opens meanwhile with
-// `answer`; returns the windows' texts (message text, or the class name).
-QStringList AnswerModals(const std::function<void()>& action,
-                         const std::function<void(QWidget*)>& answer = [](QWidget* w) {
-                             if (auto* box = qobject_cast<QMessageBox*>(w))
-                                 box->button(QMessageBox::Ok)->click();
-                             else
-                                 w->close();
-                         })
-{
-    QStringList seen;
-    QTimer timer;
-    QWidget* last = nullptr;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == last)
-            return;
-        last = modal;
-        if (auto* box = qobject_cast<QMessageBox*>(modal))
-            seen << box->text();
-        else
-            seen << modal->metaObject()->className();
-        answer(modal);
-    });
-    timer.start(20);
-    action();
-    return seen;
-}
-
 bool RowShown(const QWidget* card, const QWidget* control) { return control->isVisibleTo(card); }
+
+// A save dialog over a settings object holding `params`, for format `ext`.
+struct Dialog {
+    TmdVelmaroWorkValue wv;
+    FakeSaveHost host;
+    TSaveCardModel card{wv};
+    std::unique_ptr<TfrmSaveAs> dialog;
+
+    explicit Dialog(const QStringList& params = {}, const QString& ext = ".pdf", bool oneFile = true)
+    {
+        wv.paramsINI().SetLines(params);
+        wv.FSaveFileEXT = ext;
+        wv.FSaveMultiPage = oneFile;
+        dialog = std::make_unique<TfrmSaveAs>(wv, host, card);
+    }
+    TfrmSaveAs* operator->() { return dialog.get(); }
+};
 
 } // namespace
 
@@ -100,11 +65,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(FHome.isValid());
-        for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "VELMARO_INSTALL_DIR"}) {
-            const QString dir = FHome.filePath(QString::fromLatin1(var));
-            QVERIFY(QDir().mkpath(dir));
-            qputenv(var, dir.toUtf8());
-        }
+        QVERIFY(UsePrivateFolders(FHome));
     }
 
     void init() { LoadDefaultLocalize(); }
@@ -112,7 +73,7 @@ private slots:
     void cardShowsFirstStartAndFollowsTheUser()
     {
         TmdVelmaroWorkValue wv;
-        FakeHost host;
+        FakeSaveHost host;
         TSaveCard card(wv);
         card.SetHost(&host);
         card.GoLocalize();
@@ -169,7 +130,7 @@ private slots:
     void cardChoicesSurviveARestart()
     {
         TmdVelmaroWorkValue wv;
-        FakeHost host;
+        FakeSaveHost host;
         host.scan = {600, 0, true, true, false, true};
         {
             TSaveCard card(wv);
@@ -199,7 +160,7 @@ private slots:
 
         TmdVelmaroWorkValue next;
         next.paramsINI().SetLines(params.Lines());
-        FakeHost host2;
+        FakeSaveHost host2;
         TSaveCard card(next);
         card.SetHost(&host2);
         card.GoLocalize();
@@ -221,7 +182,7 @@ private slots:
     void relocalizingKeepsSelectionsAndSettings()
     {
         TmdVelmaroWorkValue wv;
-        FakeHost host;
+        FakeSaveHost host;
         TSaveCard card(wv);
         card.SetHost(&host);
         card.GoLocalize();
@@ -250,7 +211,7 @@ private slots:
         } cases[] = {{true, {}, false}, {false, {0}, false}, {true, {2}, true}};
         for (const Case& c : cases) {
             TmdVelmaroWorkValue wv;
-            FakeHost host;
+            FakeSaveHost host;
             host.hasPage = c.hasPage;
             host.tags = c.tags;
             TSaveCard card(wv);
@@ -264,35 +225,26 @@ private slots:
     void dialogStartsFromTheStoredInput()
     {
         QTemporaryDir out;
-        TmdVelmaroWorkValue wv;
-        FakeHost host;
-        wv.FSaveFileEXT = ".tif";
-        wv.FSaveMultiPage = false;
-        wv.paramsINI().SetLines({"SaveCurFolder=" + out.path(), "SaveCurNameFile=scan09", "SaveUseDateTime=1",
-                                 "SaveUseNumberPages=1", "SavePagesCaption=sheets"});
-        TSaveCardModel model(wv);
-        TfrmSaveAs dialog(wv, host, model);
-        QCOMPARE(dialog.memoSaveSelectFolder->toPlainText(), out.path());
-        QCOMPARE(dialog.memoSaveFileName->toPlainText(), QString("scan09"));
-        QVERIFY(dialog.cbSaveUseDateTime->isChecked());
+        Dialog d({"SaveCurFolder=" + out.path(), "SaveCurNameFile=scan09", "SaveUseDateTime=1",
+                  "SaveUseNumberPages=1", "SavePagesCaption=sheets"},
+                 ".tif", false);
+        QCOMPARE(d->memoSaveSelectFolder->toPlainText(), out.path());
+        QCOMPARE(d->memoSaveFileName->toPlainText(), QString("scan09"));
+        QVERIFY(d->cbSaveUseDateTime->isChecked());
         // One file per page: no page count in the name.
-        QVERIFY(!dialog.cbSaveUseNumberPagesValuesFileName->isChecked());
-        QVERIFY(!dialog.cbSaveUseNumberPagesValuesFileName->isVisibleTo(&dialog));
-        QCOMPARE(dialog.edtSavePages->text(), QString("sheets"));
-        QVERIFY(QRegularExpression("^scan09_\\d{6}_\\d{4}\\.tif$").match(dialog.var_FULL_Name).hasMatch());
-        QCOMPARE(dialog.windowTitle(), QString("Save"));
+        QVERIFY(!d->cbSaveUseNumberPagesValuesFileName->isChecked());
+        QVERIFY(!d->cbSaveUseNumberPagesValuesFileName->isVisibleTo(d.dialog.get()));
+        QCOMPARE(d->edtSavePages->text(), QString("sheets"));
+        QVERIFY(QRegularExpression("^scan09_\\d{6}_\\d{4}\\.tif$").match(d->var_FULL_Name).hasMatch());
+        QCOMPARE(d->windowTitle(), QString("Save"));
 
         // Blank keys: the documents folder and "image".
-        TmdVelmaroWorkValue fresh;
-        fresh.FSaveFileEXT = ".pdf";
-        fresh.FSaveMultiPage = true;
-        TSaveCardModel freshModel(fresh);
-        TfrmSaveAs first(fresh, host, freshModel);
-        QCOMPARE(first.memoSaveSelectFolder->toPlainText(),
+        Dialog first;
+        QCOMPARE(first->memoSaveSelectFolder->toPlainText(),
                  TVelmaroWorkValue::GetSpecialFolderPath(TVelmaroWorkValue::CSIDL_PERSONAL));
-        QCOMPARE(first.var_FULL_Name, QString("image.pdf"));
-        first.cbSaveUseNumberPagesValuesFileName->setChecked(true);
-        QCOMPARE(first.var_FULL_Name, QString("image__3 pages.pdf"));
+        QCOMPARE(first->var_FULL_Name, QString("image.pdf"));
+        first->cbSaveUseNumberPagesValuesFileName->setChecked(true);
+        QCOMPARE(first->var_FULL_Name, QString("image__3 pages.pdf"));
     }
 
     void counterButtons_data()
@@ -312,37 +264,32 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, increase);
         QFETCH(QString, result);
-        TmdVelmaroWorkValue wv;
-        wv.FSaveFileEXT = ".png";
-        wv.paramsINI().SetLines({"SaveCurNameFile=" + name});
-        FakeHost host;
-        TSaveCardModel model(wv);
-        TfrmSaveAs dialog(wv, host, model);
-        QTest::mouseClick(increase ? dialog.btnSaveIncreaseCounter : dialog.btnSaveDecreaseCounter, Qt::LeftButton);
-        QCOMPARE(dialog.memoSaveFileName->toPlainText(), result);
-        QCOMPARE(dialog.var_FULL_Name, result + ".png");
+        Dialog d({"SaveCurNameFile=" + name}, ".png");
+        QTest::mouseClick(increase ? d->btnSaveIncreaseCounter : d->btnSaveDecreaseCounter, Qt::LeftButton);
+        QCOMPARE(d->memoSaveFileName->toPlainText(), result);
+        QCOMPARE(d->var_FULL_Name, result + ".png");
     }
 
     void nameBoxKeepsOneLineAndPreviewShortensLongNames()
     {
-        TmdVelmaroWorkValue wv;
-        wv.FSaveFileEXT = ".pdf";
-        FakeHost host;
-        TSaveCardModel model(wv);
-        TfrmSaveAs dialog(wv, host, model);
-        dialog.memoSaveFileName->clear();
-        dialog.memoSaveFileName->insertPlainText("first\nsecond");
-        QCOMPARE(dialog.memoSaveFileName->toPlainText(), QString("firstsecond"));
-        QCOMPARE(dialog.memoSaveFileName->textCursor().position(), 11);
-        QCOMPARE(dialog.var_FULL_Name, QString("firstsecond.pdf"));
+        Dialog d;
+        d->memoSaveFileName->clear();
+        d->memoSaveFileName->insertPlainText("first\nsecond");
+        QCOMPARE(d->memoSaveFileName->toPlainText(), QString("firstsecond"));
+        QCOMPARE(d->memoSaveFileName->textCursor().position(), 11);
+        QCOMPARE(d->var_FULL_Name, QString("firstsecond.pdf"));
 
         // 56 characters and ".pdf": 60 in all, shown as "..." and the last 50.
         const QString base = QString("0123456789").repeated(5) + "abcdef";
-        dialog.memoSaveFileName->setPlainText(base);
-        QCOMPARE(dialog.var_FULL_Name.size(), 60);
-        QCOMPARE(dialog.lbSavePreviewFileName->text(), "..." + dialog.var_FULL_Name.right(50));
-        dialog.memoSaveFileName->setPlainText("short");
-        QCOMPARE(dialog.lbSavePreviewFileName->text(), QString("short.pdf"));
+        d->memoSaveFileName->setPlainText(base);
+        QCOMPARE(d->var_FULL_Name.size(), 60);
+        QCOMPARE(d->lbSavePreviewFileName->text(), "..." + d->var_FULL_Name.right(50));
+        d->memoSaveFileName->setPlainText("short");
+        QCOMPARE(d->lbSavePreviewFileName->text(), QString("short.pdf"));
+
+        // Characters outside ASCII are fine.
+        d->memoSaveFileName->setPlainText(QString::fromUtf8("résumé"));
+        QCOMPARE(d->var_FULL_Name, QString::fromUtf8("résumé.pdf"));
     }
 
     void warningRowWhenTheFileExists()
@@ -351,43 +298,34 @@ private slots:
         QFile existing(out.filePath("taken.jpeg"));
         QVERIFY(existing.open(QIODevice::WriteOnly));
         existing.close();
-        TmdVelmaroWorkValue wv;
-        wv.FSaveFileEXT = ".jpeg";
-        wv.paramsINI().SetLines({"SaveCurFolder=" + out.path(), "SaveCurNameFile=taken"});
-        FakeHost host;
-        TSaveCardModel model(wv);
-        TfrmSaveAs dialog(wv, host, model);
-        QVERIFY(dialog.Panel1->isVisibleTo(&dialog));
-        QCOMPARE(dialog.var_file_exists_path, out.filePath("taken.jpeg"));
-        QCOMPARE(dialog.lbSaveMessageFileExists->text(), QString("A file with the same name already exists"));
-        dialog.memoSaveFileName->setPlainText("free");
-        QVERIFY(!dialog.Panel1->isVisibleTo(&dialog));
+        Dialog d({"SaveCurFolder=" + out.path(), "SaveCurNameFile=taken"}, ".jpeg");
+        QVERIFY(d->Panel1->isVisibleTo(d.dialog.get()));
+        QCOMPARE(d->var_file_exists_path, out.filePath("taken.jpeg"));
+        QCOMPARE(d->lbSaveMessageFileExists->text(), QString("A file with the same name already exists"));
+        d->memoSaveFileName->setPlainText("free");
+        QVERIFY(!d->Panel1->isVisibleTo(d.dialog.get()));
     }
 
     void folderBoxOpensTheFolderChooser()
     {
         QTemporaryDir out;
-        TmdVelmaroWorkValue wv;
-        wv.FSaveFileEXT = ".pdf";
-        FakeHost host;
-        TSaveCardModel model(wv);
-        TfrmSaveAs dialog(wv, host, model);
+        Dialog d;
         int asked = 0;
         QString answer;
-        dialog.ChooseFolder = [&](QWidget*, const QString&) {
+        d->ChooseFolder = [&](QWidget*, const QString&) {
             ++asked;
             return answer;
         };
-        dialog.show();
-        const QString before = dialog.memoSaveSelectFolder->toPlainText();
-        QTest::mouseClick(dialog.memoSaveSelectFolder->viewport(), Qt::LeftButton);
+        d->show();
+        const QString before = d->memoSaveSelectFolder->toPlainText();
+        QTest::mouseClick(d->memoSaveSelectFolder->viewport(), Qt::LeftButton);
         QCOMPARE(asked, 1);
-        QCOMPARE(dialog.memoSaveSelectFolder->toPlainText(), before); // cancelled: unchanged
+        QCOMPARE(d->memoSaveSelectFolder->toPlainText(), before); // cancelled: unchanged
         answer = out.path();
-        QTest::keyClick(dialog.memoSaveSelectFolder, Qt::Key_X);
+        QTest::keyClick(d->memoSaveSelectFolder, Qt::Key_X);
         QCOMPARE(asked, 2);
-        QCOMPARE(dialog.memoSaveSelectFolder->toPlainText(), out.path());
-        QTest::mouseClick(dialog.SpeedButton2, Qt::LeftButton);
+        QCOMPARE(d->memoSaveSelectFolder->toPlainText(), out.path());
+        QTest::mouseClick(d->SpeedButton2, Qt::LeftButton);
         QCOMPARE(asked, 3);
     }
 
@@ -414,47 +352,25 @@ private slots:
         QFETCH(QString, word);
         QFETCH(QString, message);
         QTemporaryDir out;
-        TmdVelmaroWorkValue wv;
-        wv.FSaveFileEXT = ".pdf";
-        wv.FSaveMultiPage = true;
-        wv.paramsINI().SetLines({"SaveCurFolder=" + (folder.isEmpty() ? out.path() : folder)});
-        const QStringList before = wv.paramsINI().Lines();
-        FakeHost host;
-        TSaveCardModel model(wv);
-        TfrmSaveAs dialog(wv, host, model);
-        dialog.memoSaveFileName->setPlainText(name);
-        dialog.cbSaveUseNumberPagesValuesFileName->setChecked(true);
-        dialog.edtSavePages->setText(word);
-        const QStringList shown = AnswerModals([&] { QTest::mouseClick(dialog.btnSaveSaveAS, Qt::LeftButton); });
+        Dialog d({"SaveCurFolder=" + (folder.isEmpty() ? out.path() : folder)});
+        const QStringList before = d.wv.paramsINI().Lines();
+        d->memoSaveFileName->setPlainText(name);
+        d->cbSaveUseNumberPagesValuesFileName->setChecked(true);
+        d->edtSavePages->setText(word);
+        const QStringList shown = AnswerModals([&] { QTest::mouseClick(d->btnSaveSaveAS, Qt::LeftButton); });
         QCOMPARE(shown, QStringList{message});
-        QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(wv.paramsINI().Lines(), before);
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+        QCOMPARE(d.wv.paramsINI().Lines(), before);
         QVERIFY(QDir(out.path()).isEmpty());
-    }
-
-    void acceptedNamesPassValidation()
-    {
-        // "résumé" is fine: characters outside ASCII are accepted.
-        TmdVelmaroWorkValue wv;
-        wv.FSaveFileEXT = ".pdf";
-        FakeHost host;
-        TSaveCardModel model(wv);
-        TfrmSaveAs dialog(wv, host, model);
-        dialog.memoSaveFileName->setPlainText(QString::fromUtf8("résumé"));
-        QCOMPARE(dialog.var_FULL_Name, QString::fromUtf8("résumé.pdf"));
     }
 
     void cancelStoresNothing()
     {
-        TmdVelmaroWorkValue wv;
-        wv.FSaveFileEXT = ".pdf";
-        FakeHost host;
-        TSaveCardModel model(wv);
-        TfrmSaveAs dialog(wv, host, model);
-        dialog.memoSaveFileName->setPlainText("other");
-        QTest::mouseClick(dialog.bntSaveCancel, Qt::LeftButton);
-        QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QVERIFY(wv.paramsINI().Lines().isEmpty());
+        Dialog d;
+        d->memoSaveFileName->setPlainText("other");
+        QTest::mouseClick(d->bntSaveCancel, Qt::LeftButton);
+        QCOMPARE(d->result(), int(QDialog::Rejected));
+        QVERIFY(d.wv.paramsINI().Lines().isEmpty());
     }
 
     void exportRunStopsAfterTheCurrentFileOnCancel()

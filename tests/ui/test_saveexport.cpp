@@ -1,6 +1,7 @@
 // From the save card through the save dialog into the export and onto disk:
 // the files are read back with independent decoders (libtiff, Qt's readers).
-#include <ISaveCardHost.h>
+#include "test_save_support.h"
+
 #include <TLocalizer.h>
 #include <TSaveCard.h>
 #include <TfrmSaveAs.h>
@@ -29,23 +30,6 @@
 
 namespace {
 
-class FakeHost : public ISaveCardHost {
-public:
-    std::vector<int> tags;
-    QStringList errors;
-
-    bool PageViewHasPage() const override { return true; }
-    std::vector<int> CheckedPageTags() const override { return tags; }
-    bool CropEnabled() const override { return false; }
-    TScanPanelSettings ScanPanelSettings() const override { return {}; }
-    void ShowError(QWidget* parent, const QString& key, const QString& detail) override
-    {
-        errors << LocalizeText(key) + detail;
-        QMessageBox box(QMessageBox::Critical, QString(), errors.last(), QMessageBox::Ok, parent);
-        box.exec();
-    }
-};
-
 // Pages as BMP page files: page i is (60 + 10 i) x (40 + 10 i) white, with a
 // left half of grey 100 (black at a threshold above 100, white below).
 struct Pages {
@@ -72,20 +56,9 @@ struct Pages {
     }
 };
 
-// Clicks Save and answers any message box; returns the boxes' texts.
 QStringList ClickSave(TfrmSaveAs& dialog)
 {
-    QStringList seen;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            seen << box->text();
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    timer.start(20);
-    QTest::mouseClick(dialog.btnSaveSaveAS, Qt::LeftButton);
-    return seen;
+    return AnswerModals([&] { QTest::mouseClick(dialog.btnSaveSaveAS, Qt::LeftButton); });
 }
 
 struct TiffPage {
@@ -135,11 +108,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(FHome.isValid());
-        for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "VELMARO_INSTALL_DIR"}) {
-            const QString dir = FHome.filePath(QString::fromLatin1(var));
-            QVERIFY(QDir().mkpath(dir));
-            qputenv(var, dir.toUtf8());
-        }
+        QVERIFY(UsePrivateFolders(FHome));
         TIFFSetWarningHandler(nullptr);
     }
 
@@ -147,7 +116,7 @@ private slots:
     {
         Pages pages(3);
         QTemporaryDir out;
-        FakeHost host;
+        FakeSaveHost host;
         host.tags = {2, 0}; // page-list order, page 1 unchecked
         TSaveCard card(pages.wv);
         card.SetHost(&host);
@@ -190,7 +159,7 @@ private slots:
     {
         Pages pages(3);
         QTemporaryDir out;
-        FakeHost host;
+        FakeSaveHost host;
         host.tags = {0, 1, 2};
         TSaveCard card(pages.wv);
         card.SetHost(&host);
@@ -227,7 +196,7 @@ private slots:
         Pages pages(2);
         QTemporaryDir out;
         QVERIFY(QDir(out.path()).mkdir("scan [1].pdf"));
-        FakeHost host;
+        FakeSaveHost host;
         host.tags = {0, 1};
         TSaveCard card(pages.wv);
         card.SetHost(&host);
