@@ -5,9 +5,14 @@
 //
 //   bench_tiff_writer [--benchmark_repetitions=N ...]
 //
+// Also measures the peak memory of writing 10 and 50 pages, with the
+// streaming writer (one page held at a time) and with the page list (all
+// pages held until the save), each in a child process of its own.
+//
 // Skips (exit 0, with a message) when the corpus or tiffcp is missing.
 #include "TIEBitmap.h"
 #include "TIETIFFFileWriter.h"
+#include "TIETIFFPageList.h"
 #include "TIOParams.h"
 
 #include <QImage>
@@ -21,6 +26,10 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -112,6 +121,57 @@ void BM_TiffcpG4(benchmark::State& state)
     state.counters["bytes"] = double(std::filesystem::file_size(out));
 }
 
+TIOParams G4()
+{
+    TIOParams p;
+    p.BitsPerSample = p.SamplesPerPixel = 1;
+    p.TIFF_Compression = ioTIFF_G4FAX;
+    return p;
+}
+
+// Peak resident memory (MiB) of a child process that writes `pages` pages,
+// each a fresh copy as the export would load it.
+void BM_PeakMemory(benchmark::State& state, bool streaming)
+{
+    const int pages = int(state.range(0));
+    const std::string out = gDir + "/memory.tif";
+    double peak = 0;
+    for (auto _ : state) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            try {
+                if (streaming) {
+                    TIETIFFFileWriter writer(out);
+                    for (int i = 0; i < pages; ++i) {
+                        TIEBitmap page = gPages[std::size_t(i) % gPages.size()];
+                        TIOParams p = G4();
+                        writer.AddPage(page, p);
+                    }
+                    writer.Commit();
+                } else {
+                    TIETIFFPageList list;
+                    for (int i = 0; i < pages; ++i) {
+                        const int k = list.AppendImage(gPages[std::size_t(i) % gPages.size()]);
+                        list.Params(k) = G4();
+                    }
+                    list.SaveToFileTIFF(out);
+                }
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        struct rusage ru {};
+        if (pid < 0 || ::wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the child process failed");
+            return;
+        }
+        peak = double(ru.ru_maxrss) / 1024.0;
+    }
+    state.counters["peak_MiB"] = peak;
+}
+
 // Collects the mean real time of each benchmark to print their ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -171,6 +231,14 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("BM_TiffcpG4", BM_TiffcpG4)->Unit(benchmark::kMillisecond)->UseRealTime();
     else
         std::cout << "bench_tiff_writer: tiffcp not on the PATH, comparison skipped\n";
+    for (bool streaming : {true, false})
+        benchmark::RegisterBenchmark(streaming ? "BM_PeakMemory/streaming" : "BM_PeakMemory/page_list",
+                                     [streaming](benchmark::State& st) { BM_PeakMemory(st, streaming); })
+            ->Arg(10)
+            ->Arg(kPages)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
