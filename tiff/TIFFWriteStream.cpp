@@ -230,7 +230,7 @@ TTIFFWriterContext TIFFNormaliseParams(const TIEBitmap& B, TIOParams& P, bool& w
     if (spp < 1) spp = 1;
     const bool jpeg = comp == ioTIFF_JPEG || comp == ioTIFF_OLDJPEG;
 
-    // Algorithm 1, in order.
+    // Normalise the request against the bitmap; the order of these steps matters.
     if (jpeg) {
         bps = 8;
         if (spp != 1 && spp != 3) spp = 3;
@@ -289,7 +289,7 @@ TTIFFWriterContext TIFFNormaliseParams(const TIEBitmap& B, TIOParams& P, bool& w
     if (ctx.Photomet != tpBlackIsZero && ctx.Photomet != tpPalette) ctx.QuantizerColors = 0;
     ctx.BitsPerSample = bps;
 
-    // Algorithm 2: compression code and its side effects.
+    // The compression code and its side effects.
     bool ccitt = false;
     switch (comp) {
     case ioTIFF_CCITT1D:
@@ -376,7 +376,7 @@ int TIFFWriteStream(TStream& stream, bool append, const TIEBitmap& bitmap, TIEPr
         if (s.Failed() || s.TooLarge()) Fail(progress, s);
     };
 
-    // Algorithm 6: where the page goes.
+    // Where the page goes.
     const uint64_t start = s.Position();
     TInsertPoint at;
     if (append) {
@@ -406,7 +406,8 @@ int TIFFWriteStream(TStream& stream, bool append, const TIEBitmap& bitmap, TIEPr
     if (ctx.QuantizerColors && !w1)
         quantizer = std::make_unique<TIEColorQuantizer>(W, ctx.QuantizerColors, ctx.Photomet == tpBlackIsZero);
 
-    // Algorithm 7: tags and data in the order they are produced.
+    // Tags and data blocks in the order they are produced; each block goes
+    // to the end of the stream at once.
     if (!params.TIFF_ImageDescription.empty()) ifd.WriteString(s, 270, params.TIFF_ImageDescription);
     ifd.WriteSingleRational(s, 282, params.DpiX);
     ifd.WriteSingleRational(s, 283, params.DpiY);
@@ -443,7 +444,7 @@ int TIFFWriteStream(TStream& stream, bool append, const TIEBitmap& bitmap, TIEPr
     }
     check();
 
-    // Algorithm 8: strips, each encoded on its own.
+    // Strips of about 512 KiB of bitmap rows, each encoded on its own.
     const int height = W.Height();
     int rowsPerStrip = height;
     int stripCount = 1;
@@ -569,7 +570,7 @@ int TIFFWriteStream(TStream& stream, bool append, const TIEBitmap& bitmap, TIEPr
     }
     check();
 
-    // Algorithm 9: the directory, then the link that makes it part of the
+    // The directory, then the link that makes it part of the
     // file (written last, so a failed directory leaves the chain as it was).
     ifd.AlignEven(s);
     const uint64_t dirOffset = s.Position();
