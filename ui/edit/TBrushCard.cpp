@@ -1,0 +1,331 @@
+#include "TBrushCard.h"
+
+#include "BmpPageFile.h"
+#include "QImageBridge.h"
+#include "TLocalizer.h"
+#include "TPageListModel.h"
+#include "TPageView.h"
+#include "TScanInfo.h"
+#include "TScanInfoList.h"
+#include "TmdVelmaroWorkValue.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+const QColor TBrushCard::Colors[5] = {QColor(0, 0, 0), QColor(255, 255, 0), QColor(255, 0, 0), QColor(0, 128, 0),
+                                      QColor(0, 0, 255)};
+
+namespace {
+
+const char* const kShapeKeys[] = {"itCircle", "itRectangle", "itRoundRectangle"};
+const char* const kColorKeys[] = {"tiBlack", "tiYellow", "tiRed", "tiGreen", "tiBlue"};
+const char* const kOperationKeys[] = {"tiCrossOut", "tiHighLight"};
+const char* const kPaintModeKeys[] = {"tiContinous", "tiDiscrete", "tiStamp"};
+constexpr int kPreviewSize = 96;
+
+template <class T>
+T* Named(const char* name, QWidget* parent)
+{
+    auto* w = new T(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QIcon Swatch(const QColor& c)
+{
+    QPixmap pm(14, 14);
+    pm.fill(c);
+    QPainter p(&pm);
+    p.setPen(QColor(90, 90, 90));
+    p.drawRect(0, 0, 13, 13);
+    return QIcon(pm);
+}
+
+template <std::size_t N>
+void Localize(QComboBox* list, const char* const (&keys)[N])
+{
+    for (std::size_t i = 0; i < N && int(i) < list->count(); ++i)
+        list->setItemText(int(i), LocalizeText(QString::fromLatin1(keys[i])));
+}
+
+class TFlagGuard {
+public:
+    explicit TFlagGuard(bool& flag) : FFlag(flag), FOld(flag) { FFlag = true; }
+    ~TFlagGuard() { FFlag = FOld; }
+
+private:
+    bool& FFlag;
+    bool FOld;
+};
+
+} // namespace
+
+TBrushCard::TBrushCard(TEditHost host, QWidget* parent)
+    : QWidget(parent)
+    , FHost(std::move(host))
+{
+    setObjectName(QStringLiteral("TBrushCard"));
+    lbShape = Named<QLabel>("descriptionShape", this);
+    cmbBrushShape = Named<QComboBox>("cmbBrushShape", this);
+    for (int i = 0; i < 3; ++i)
+        cmbBrushShape->addItem(QString());
+    lbColorBrush = Named<QLabel>("descriptionColor", this);
+    cmbColorBrush = Named<QComboBox>("cmbColorBrush", this);
+    for (const QColor& c : Colors)
+        cmbColorBrush->addItem(Swatch(c), QString());
+    seSize = Named<QLabel>("seSize", this);
+    tbSizeBrush = Named<QSlider>("tbSizeBrush", this);
+    tbSizeBrush->setOrientation(Qt::Horizontal);
+    tbSizeBrush->setRange(TBrushTool::MinSize, TBrushTool::MaxSize);
+    tbSizeBrush->setValue(StartSize);
+    seSizeBrush = Named<QSpinBox>("seSizeBrush", this);
+    seSizeBrush->setRange(TBrushTool::MinSize, TBrushTool::MaxSize);
+    seSizeBrush->setValue(StartSize);
+    seSizeBrush->setMinimumWidth(56);
+    ievPreview = Named<QLabel>("ievPreview", this);
+    ievPreview->setFixedSize(kPreviewSize, kPreviewSize);
+    ievPreview->setAlignment(Qt::AlignCenter);
+    lbOperation = Named<QLabel>("descriptionOperation", this);
+    cmbOperation = Named<QComboBox>("cmbOperation", this);
+    for (int i = 0; i < 2; ++i)
+        cmbOperation->addItem(QString());
+    lbPaintMode = Named<QLabel>("descriptionPaintMode", this);
+    cmbPaintMode = Named<QComboBox>("cmbPaintMode", this);
+    for (int i = 0; i < 3; ++i)
+        cmbPaintMode->addItem(QString());
+    itmUndo = Named<QPushButton>("itmUndo", this);
+    itmUndo->setEnabled(false);
+    seSize->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; color: #33475b; }"));
+
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(12, 4, 12, 4);
+    l->setSpacing(4);
+    l->addWidget(lbShape);
+    l->addWidget(cmbBrushShape);
+    l->addWidget(lbColorBrush);
+    l->addWidget(cmbColorBrush);
+    l->addSpacing(6);
+    l->addWidget(seSize);
+    auto* size = new QHBoxLayout;
+    size->addWidget(tbSizeBrush, 1);
+    size->addWidget(seSizeBrush);
+    l->addLayout(size);
+    l->addWidget(ievPreview, 0, Qt::AlignHCenter);
+    l->addWidget(lbOperation);
+    l->addWidget(cmbOperation);
+    l->addWidget(lbPaintMode);
+    l->addWidget(cmbPaintMode);
+    l->addSpacing(6);
+    l->addWidget(itmUndo);
+
+    // `activated` is the user's pick; setting a position from code is silent.
+    connect(cmbBrushShape, &QComboBox::activated, this, [this] { BrushControlChange(); });
+    connect(cmbColorBrush, &QComboBox::activated, this, [this] { BrushControlChange(); });
+    connect(cmbPaintMode, &QComboBox::activated, this, [this] { BrushControlChange(); });
+    connect(cmbOperation, &QComboBox::activated, this, [this](int index) {
+        if (index == 1)
+            tiHighLightItemClick();
+        else
+            tiCrossOutItemClick();
+    });
+    connect(seSizeBrush, &QSpinBox::valueChanged, this, [this] { seSizeBrushChange(); });
+    connect(tbSizeBrush, &QSlider::valueChanged, this, [this] { tbSizeBrushChange(); });
+    connect(itmUndo, &QPushButton::clicked, this, &TBrushCard::itmUndoItemClick);
+
+    TPageView& view = FHost.View();
+    view.SetBrushTool(&FTool);
+    FTool.StrokeFinished = [this] { ImageEnView1ImageChange(); };
+    connect(&view, &TPageView::ImageChanged, this, &TBrushCard::ImageEnView1ImageChange);
+    GoLocalize();
+}
+
+TBrushCard::~TBrushCard()
+{
+    // The view may outlive the card: it must not keep a dangling tool.
+    TPageView& view = FHost.View();
+    if (view.BrushTool() == &FTool)
+        view.SetBrushTool(nullptr);
+}
+
+void TBrushCard::GoLocalize()
+{
+    lbShape->setText(LocalizeText(QStringLiteral("descriptionShape")));
+    lbColorBrush->setText(LocalizeText(QStringLiteral("descriptionColor")));
+    seSize->setText(LocalizeText(QStringLiteral("seSize")));
+    lbOperation->setText(LocalizeText(QStringLiteral("descriptionOperation")));
+    lbPaintMode->setText(LocalizeText(QStringLiteral("descriptionPaintMode")));
+    itmUndo->setText(LocalizeText(QStringLiteral("itmUndo")));
+    Localize(cmbBrushShape, kShapeKeys);
+    Localize(cmbColorBrush, kColorKeys);
+    Localize(cmbOperation, kOperationKeys);
+    Localize(cmbPaintMode, kPaintModeKeys);
+}
+
+void TBrushCard::Startup()
+{
+    FHost.View().SetUndoLimit(UndoLimit);
+    FTool.Color = Colors[0];
+    FTool.SecondColor = QColor(255, 255, 0);
+    FTool.Width = FTool.Height = StartSize;
+    FTool.VerticalGradient = true;
+    SyncBrushControls();
+    fInitialized = true;
+    BrushControlChange();
+}
+
+void TBrushCard::SyncBrushControls()
+{
+    TFlagGuard g(FHost.NoRefre());
+    cmbBrushShape->setCurrentIndex(int(FTool.Shape));
+    for (int i = 0; i < int(std::size(Colors)); ++i)
+        if (Colors[i] == FTool.Color) {
+            cmbColorBrush->setCurrentIndex(i);
+            break;
+        }
+    seSizeBrush->setValue(FTool.Width);
+    tbSizeBrush->setValue(FTool.Width);
+    cmbOperation->setCurrentIndex(int(FTool.Operation));
+    cmbPaintMode->setCurrentIndex(int(FTool.PaintMode));
+}
+
+void TBrushCard::ApplyBrushSettings()
+{
+    if (!fInitialized)
+        return;
+    FTool.Shape = TBrushShape(std::clamp(cmbBrushShape->currentIndex(), 0, 2));
+    FTool.Color = Colors[std::clamp(cmbColorBrush->currentIndex(), 0, int(std::size(Colors)) - 1)];
+    FTool.SecondColor = QColor(0, 0, 0);
+    FTool.Width = FTool.Height = seSizeBrush->value();
+    FTool.Operation = cmbOperation->currentIndex() == 1 ? TBrushOperation::Multiply : TBrushOperation::Normal;
+    FTool.AntiAlias = true;
+    FTool.PaintMode = TBrushPaintMode(std::clamp(cmbPaintMode->currentIndex(), 0, 2));
+    FHost.View().viewport()->update();
+}
+
+void TBrushCard::ShowBrushPreview()
+{
+    ievPreview->setPixmap(QPixmap::fromImage(
+        FTool.PreviewImage(ievPreview->size(), palette().color(QPalette::Button))));
+}
+
+void TBrushCard::BrushControlChange()
+{
+    if (!fInitialized)
+        return;
+    ApplyBrushSettings();
+    ShowBrushPreview();
+}
+
+void TBrushCard::tiCrossOutItemClick()
+{
+    if (var_ColorBrush_Flag == 1) {
+        cmbColorBrush->setCurrentIndex(0);
+        var_ColorBrush_Flag = 0;
+    }
+    BrushControlChange();
+}
+
+void TBrushCard::tiHighLightItemClick()
+{
+    if (var_ColorBrush_Flag == 0) {
+        cmbColorBrush->setCurrentIndex(1);
+        var_ColorBrush_Flag = 1;
+    }
+    BrushControlChange();
+}
+
+void TBrushCard::seSizeBrushChange()
+{
+    if (FHost.NoRefre())
+        return;
+    TPageView& view = FHost.View();
+    view.setUpdatesEnabled(false);
+    RefreBrush(QStringLiteral("seBrush"));
+    view.setUpdatesEnabled(true);
+    BrushControlChange();
+}
+
+void TBrushCard::tbSizeBrushChange()
+{
+    if (FHost.NoRefre())
+        return;
+    TPageView& view = FHost.View();
+    view.setUpdatesEnabled(false);
+    RefreBrush(QStringLiteral("tbBrush"));
+    view.setUpdatesEnabled(true);
+    BrushControlChange();
+}
+
+void TBrushCard::RefreBrush(const QString& name)
+{
+    TPageView& view = FHost.View();
+    const int row = FHost.SelectedRow();
+    if (view.LayersCount() < 2 || row < 0)
+        return;
+    TFlagGuard g(FHost.NoRefre());
+    TScanInfo& page = FHost.WorkValue().dictionary3()->Items(FHost.Pages().Tag(row));
+    if (name == QLatin1String("seBrush")) {
+        tbSizeBrush->setValue(seSizeBrush->value());
+        page.SetBrushSize(seSizeBrush->value());
+    } else if (name == QLatin1String("tbBrush")) {
+        seSizeBrush->setValue(tbSizeBrush->value());
+        page.SetBrushSize(tbSizeBrush->value());
+    }
+    ShowBrushPreview();
+    view.viewport()->update();
+}
+
+void TBrushCard::EnterBrushMode()
+{
+    if (FHost.Pages().Count() == 0)
+        return;
+    TPageView& view = FHost.View();
+    view.SetBrushTool(&FTool);
+    view.SetMode(TPageViewMode::Brush); // page layer visible and current
+}
+
+void TBrushCard::ImageEnView1ImageChange()
+{
+    if (FHost.NoRefre() || FHost.Pages().Count() == 0)
+        return;
+    TPageView& view = FHost.View();
+    itmUndo->setEnabled(view.CanUndo());
+    // Stored once per stroke, when the stroke ends.
+    if (view.Mode() != TPageViewMode::Brush || FTool.Painting())
+        return;
+    const int row = FHost.SelectedRow();
+    if (row < 0 || !view.HasPage())
+        return;
+    FHost.Pages().SetThumbnail(FHost.Pages().Tag(row), view.Image());
+    WriteEditedCopy();
+}
+
+// After a stroke, and after any undo of a page that has an edited copy: the
+// copy always holds the page as shown, also once the last stroke is undone.
+void TBrushCard::WriteEditedCopy()
+{
+    TPageView& view = FHost.View();
+    const int tag = FHost.Pages().Tag(FHost.SelectedRow());
+    TScanInfo& r = FHost.WorkValue().dictionary3()->Items(tag);
+    if (!view.CanUndo() && !r.BrushYES())
+        return;
+    const QString path = FHost.WorkValue().Path_Tmp() + QString::number(tag) + QStringLiteral(".bmp");
+    try {
+        SaveBmpPageFile(BitmapFromQImage(view.Image()), path);
+        r.SetBrushYES(true);
+    } catch (const std::exception& e) {
+        if (FHost.ShowError)
+            FHost.ShowError(QStringLiteral("SMsgDlgError"), QString::fromUtf8(e.what()));
+    }
+}
+
+void TBrushCard::itmUndoItemClick()
+{
+    FHost.View().Undo();
+}

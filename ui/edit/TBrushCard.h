@@ -1,0 +1,85 @@
+#pragma once
+// The Brush card: the brush's shape, colour, size, operation and paint mode,
+// a preview of the brush, and Undo.
+//
+// The card sets up its TBrushTool from the controls (ApplyBrushSettings) and
+// keeps every change a stroke makes: after each stroke and each undo the
+// page list's thumbnail takes the page as shown, and the page is written to
+// its edited copy, "<tag>.bmp" in the tmp folder, which from then on replaces
+// the page's source when it is shown, turned or saved. Undo takes back the
+// strokes of the shown page, up to the view's undo limit (20).
+//
+// The owner calls Startup() once at start-up, GoLocalize() whenever the
+// language is applied, and EnterBrushMode() when the Brush card is chosen and
+// when a page is shown while it is the active card. Everything runs on the
+// user-interface thread.
+#include "TBrushTool.h"
+#include "TEditHost.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+
+class TBrushCard : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int UndoLimit = 20;
+    static constexpr int StartSize = 20;
+    // Brush colours by position of the colour list.
+    static const QColor Colors[5];
+
+    explicit TBrushCard(TEditHost host, QWidget* parent = nullptr);
+    ~TBrushCard() override;
+
+    void GoLocalize();
+    // Start-up: undo limit, brush defaults, controls from the tool, then
+    // the controls applied to the tool.
+    void Startup();
+
+    void SyncBrushControls();
+    void ApplyBrushSettings();
+    void ShowBrushPreview();
+    void BrushControlChange();
+
+    void tiCrossOutItemClick();
+    void tiHighLightItemClick();
+    void seSizeBrushChange();
+    void tbSizeBrushChange();
+    // Keeps track bar and spin field in step: "seBrush" or "tbBrush".
+    void RefreBrush(const QString& name);
+
+    void EnterBrushMode();
+    // After every change of the view's image (a stroke, an undo, a page).
+    void ImageEnView1ImageChange();
+    void itmUndoItemClick();
+
+    TBrushTool& Tool() { return FTool; }
+
+    bool fInitialized = false;
+    // Which operation last chose the colour: 0 cross out, 1 highlight.
+    unsigned char var_ColorBrush_Flag = 0;
+
+    QLabel* lbShape = nullptr;
+    QComboBox* cmbBrushShape = nullptr;
+    QLabel* lbColorBrush = nullptr;
+    QComboBox* cmbColorBrush = nullptr;
+    QLabel* seSize = nullptr;
+    QSlider* tbSizeBrush = nullptr;
+    QSpinBox* seSizeBrush = nullptr;
+    QLabel* ievPreview = nullptr;
+    QLabel* lbOperation = nullptr;
+    QComboBox* cmbOperation = nullptr;
+    QLabel* lbPaintMode = nullptr;
+    QComboBox* cmbPaintMode = nullptr;
+    QPushButton* itmUndo = nullptr;
+
+private:
+    void WriteEditedCopy();
+
+    TEditHost FHost;
+    TBrushTool FTool;
+};

@@ -1,0 +1,182 @@
+#include "TEditCard.h"
+
+#include "TLocalizer.h"
+#include "TPageListModel.h"
+#include "TPageView.h"
+#include "TScanInfo.h"
+#include "TScanInfoList.h"
+#include "TmdVelmaroWorkValue.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+// Values shown until the first page replaces them.
+constexpr int kDesignBrightness = 125;
+constexpr int kDesignContrast = 100;
+
+template <class T>
+T* Named(const char* name, QWidget* parent)
+{
+    auto* w = new T(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+void SetupPair(QSlider* track, QSpinBox* spin, int min, int max, int value)
+{
+    track->setOrientation(Qt::Horizontal);
+    track->setRange(min, max);
+    track->setPageStep(10);
+    track->setValue(value);
+    spin->setRange(min, max);
+    spin->setValue(value);
+    spin->setMinimumWidth(64);
+}
+
+// Sets a flag for the life of the guard and puts the old value back.
+class TFlagGuard {
+public:
+    explicit TFlagGuard(bool& flag) : FFlag(flag), FOld(flag) { FFlag = true; }
+    ~TFlagGuard() { FFlag = FOld; }
+
+private:
+    bool& FFlag;
+    bool FOld;
+};
+
+} // namespace
+
+TEditCard::TEditCard(TEditHost host, QWidget* parent)
+    : QWidget(parent)
+    , FHost(std::move(host))
+{
+    setObjectName(QStringLiteral("TEditCard"));
+    chkitemCrop = Named<QCheckBox>("chkitemCrop", this);
+    hiBrightness = Named<QLabel>("hiBrightness", this);
+    tbBrightness = Named<QSlider>("tbBrightness", this);
+    seBrightness = Named<QSpinBox>("seBrightness", this);
+    hiContrast = Named<QLabel>("hiContrast", this);
+    tbContrast = Named<QSlider>("tbContrast", this);
+    seContrast = Named<QSpinBox>("seContrast", this);
+    hiOperation = Named<QLabel>("hiOperation", this);
+    btnApplyToAll = Named<QPushButton>("btnApplyToAll", this);
+    SetupPair(tbBrightness, seBrightness, BrightnessMin, BrightnessMax, kDesignBrightness);
+    SetupPair(tbContrast, seContrast, ContrastMin, ContrastMax, kDesignContrast);
+    for (QLabel* header : {hiBrightness, hiContrast, hiOperation})
+        header->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; color: #33475b; }"));
+
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(12, 4, 12, 4);
+    l->setSpacing(6);
+    l->addWidget(chkitemCrop);
+    l->addSpacing(6);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->addWidget(hiBrightness, 0, 0, 1, 2);
+    grid->addWidget(tbBrightness, 1, 0);
+    grid->addWidget(seBrightness, 1, 1);
+    grid->addWidget(hiContrast, 2, 0, 1, 2);
+    grid->addWidget(tbContrast, 3, 0);
+    grid->addWidget(seContrast, 3, 1);
+    grid->setColumnStretch(0, 1);
+    l->addLayout(grid);
+    l->addSpacing(6);
+    l->addWidget(hiOperation);
+    l->addWidget(btnApplyToAll);
+
+    connect(chkitemCrop, &QCheckBox::toggled, this, &TEditCard::CropToggled);
+    connect(seBrightness, &QSpinBox::valueChanged, this, [this] { seBrightnessChange(); });
+    connect(tbBrightness, &QSlider::valueChanged, this, [this] { tbBrightnessChange(); });
+    connect(seContrast, &QSpinBox::valueChanged, this, [this] { seContrastChange(); });
+    connect(tbContrast, &QSlider::valueChanged, this, [this] { tbContrastChange(); });
+    connect(btnApplyToAll, &QPushButton::clicked, this, &TEditCard::btnApplyToAllClick);
+    GoLocalize();
+}
+
+void TEditCard::GoLocalize()
+{
+    chkitemCrop->setText(LocalizeText(QStringLiteral("chkitemCrop")));
+    hiBrightness->setText(LocalizeText(QStringLiteral("hiBrightness")));
+    hiContrast->setText(LocalizeText(QStringLiteral("hiContrast")));
+    hiOperation->setText(LocalizeText(QStringLiteral("hiOperation")));
+    btnApplyToAll->setText(LocalizeText(QStringLiteral("tiSetForAll")));
+}
+
+int TEditCard::Contrast() const { return seContrast->value(); }
+int TEditCard::Brightness() const { return seBrightness->value(); }
+
+void TEditCard::PageShown(const TScanInfo& r)
+{
+    {
+        TFlagGuard g(FHost.NoRefre());
+        seContrast->setValue(r.Contrast());
+        tbContrast->setValue(r.Contrast());
+        seBrightness->setValue(r.Brightness());
+        tbBrightness->setValue(r.Brightness());
+    }
+    FHost.WorkValue().SetcurBrightness(r.Brightness());
+    FHost.WorkValue().SetcurContrast(r.Contrast());
+}
+
+void TEditCard::Changed(const QString& name)
+{
+    if (FHost.NoRefre())
+        return;
+    TPageView& view = FHost.View();
+    view.setUpdatesEnabled(false);
+    RefreEdit(name);
+    view.setUpdatesEnabled(true);
+    view.viewport()->update();
+}
+
+void TEditCard::seBrightnessChange() { Changed(QStringLiteral("seBrightness")); }
+void TEditCard::tbBrightnessChange() { Changed(QStringLiteral("tbBrightness")); }
+void TEditCard::seContrastChange() { Changed(QStringLiteral("seContrast")); }
+void TEditCard::tbContrastChange() { Changed(QStringLiteral("tbContrast")); }
+
+void TEditCard::RefreEdit(const QString& name)
+{
+    TPageView& view = FHost.View();
+    const int row = FHost.SelectedRow();
+    if (view.LayersCount() < 2 || row < 0)
+        return;
+    TFlagGuard g(FHost.NoRefre());
+    TScanInfo& page = FHost.WorkValue().dictionary3()->Items(FHost.Pages().Tag(row));
+    if (name == QLatin1String("seContrast")) {
+        tbContrast->setValue(seContrast->value());
+        page.SetContrast(seContrast->value());
+    } else if (name == QLatin1String("tbContrast")) {
+        seContrast->setValue(tbContrast->value());
+        page.SetContrast(seContrast->value());
+    } else if (name == QLatin1String("seBrightness")) {
+        tbBrightness->setValue(seBrightness->value());
+        page.SetBrightness(seBrightness->value());
+    } else if (name == QLatin1String("tbBrightness")) {
+        seBrightness->setValue(tbBrightness->value());
+        page.SetBrightness(seBrightness->value());
+    }
+    page.SetContrastBrightnessZERRO(seContrast->value() != 0 || seBrightness->value() != 0 ? 1 : 0);
+    view.viewport()->update();
+}
+
+void TEditCard::btnApplyToAllClick()
+{
+    // Only the pages in the list: records of deleted pages stay as they were.
+    if (FHost.View().LayersCount() < 2)
+        return;
+    TScanInfoList& records = *FHost.WorkValue().dictionary3();
+    const int c = seContrast->value(), b = seBrightness->value();
+    for (int tag : FHost.Pages().Tags()) {
+        TScanInfo& r = records.Items(tag);
+        r.SetContrast(c);
+        r.SetBrightness(b);
+        r.SetContrastBrightnessZERRO(c != 0 || b != 0 ? 1 : 0);
+    }
+}

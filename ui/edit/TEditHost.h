@@ -1,0 +1,34 @@
+#pragma once
+// What the page-editing tools need from the main window. The main window
+// fills one TEditHost with small lambdas over its own members; tests fill
+// it with a page view, a page list model and a settings object of their own.
+// Every member is called on the user-interface thread, and only while the
+// tools run, so the lambdas may refer to controls created after the tools.
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class TPageListModel;
+class TPageView;
+class TmdVelmaroWorkValue;
+
+struct TEditHost {
+    std::function<TPageView&()> View;              // ImageEnView1
+    std::function<TPageListModel&()> Pages;        // the page list's rows
+    std::function<TmdVelmaroWorkValue&()> WorkValue;
+    // The selected page (the row the page view shows), or -1.
+    std::function<int()> SelectedRow;
+    // All selected rows, ascending (the page list's multi-selection).
+    std::function<QList<int>()> SelectedRows;
+    // The main window's guard flag: while true, change handlers ignore events.
+    std::function<bool&()> NoRefre;
+    // Whether the Save card is the active card, and its colour list position
+    // (0 black and white, 1 grey, 2 colour; -1 none).
+    std::function<bool()> SaveCardActive;
+    std::function<int()> SaveColorIndex;
+    // Shows the selected page again (the main window's ShowCurImage).
+    std::function<void()> ShowCurImage;
+    // An error box: the localized text of `key` followed by `detail`.
+    std::function<void(const QString& key, const QString& detail)> ShowError;
+};
