@@ -35,6 +35,39 @@ std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts)
     return v;
 }
 
+// The rule as written down, one position at a time; the encoder looks for
+// runs eight bytes at a time and must give exactly these bytes.
+std::vector<uint8_t> ReferencePackBits(const std::vector<uint8_t>& row)
+{
+    std::vector<uint8_t> out, lit;
+    auto flush = [&] {
+        if (lit.empty())
+            return;
+        out.push_back(uint8_t(lit.size() - 1));
+        out.insert(out.end(), lit.begin(), lit.end());
+        lit.clear();
+    };
+    std::size_t p = 0;
+    while (p < row.size()) {
+        std::size_t r = 1;
+        while (p + r < row.size() && r < 128 && row[p + r] == row[p])
+            ++r;
+        if (r >= 4) {
+            flush();
+            out.push_back(uint8_t(257 - r));
+            out.push_back(row[p]);
+            p += r;
+        } else {
+            if (lit.size() == 128)
+                flush();
+            lit.push_back(row[p]);
+            ++p;
+        }
+    }
+    flush();
+    return out;
+}
+
 } // namespace
 
 TEST(PackBitsGolden, RunsAndLiterals)
@@ -129,4 +162,22 @@ TEST(PackBitsFailure, ShortWriteSetsAbort)
     PackBitsEncodeRow(row.data(), row.size(), out, &abort);
     EXPECT_TRUE(abort);
     PackBitsEncodeRow(row.data(), row.size(), out, nullptr); // no flag: no crash
+}
+
+TEST(PackBitsReference, SameBytesAsTheRuleAppliedBytewise)
+{
+    std::mt19937 rng(17);
+    for (int round = 0; round < 300; ++round) {
+        // Runs of 1 to 9 and now and then long ones, over a few byte values,
+        // so runs of 2, 3 and 4 meet word boundaries in every position.
+        std::vector<uint8_t> row;
+        const std::size_t length = 1 + rng() % 700;
+        while (row.size() < length) {
+            const unsigned len = rng() % 10 == 0 ? 1 + rng() % 300 : 1 + rng() % 9;
+            row.insert(row.end(), len, uint8_t(rng() % 4));
+        }
+        row.resize(length);
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        ASSERT_EQ(Pack(row), ReferencePackBits(row));
+    }
 }

@@ -201,6 +201,59 @@ inline std::size_t CountRun(const uint8_t* p, std::size_t n, uint8_t c)
     return r;
 }
 
+// One step along a run: the prefix is c repeated pureLen times and data[i]
+// is c. Returns the position after the bytes consumed.
+std::size_t RunStep(TLZWState& s, const uint8_t* data, std::size_t length, std::size_t i, TStream& stream,
+                    bool* abort)
+{
+    const int c = data[i];
+    const int k = s.pureLen;
+    if (c == 0 && k == 1) {
+        // Two zero bytes (key 0): ask the hash.
+        int slot = 0, code = 0;
+        if (s.Lookup(0, 0, slot, code)) {
+            if (code != s.zeroRoot) {
+                s.zeroRoot = code;
+                s.runCode[2] = uint16_t(code);
+                s.runTop[0] = 2;
+            }
+            s.prefix = code;
+            s.pureLen = 2;
+        } else {
+            s.Miss(0, slot, stream, abort);
+        }
+        return i + 1;
+    }
+    // The input goes on with m more c: every string up to the longest stored
+    // run is a hit.
+    const int top = s.runTop[c];
+    const std::size_t m = CountRun(data + i, length - i, uint8_t(c));
+    if (std::size_t(top - k) >= m) {
+        const int to = k + int(m);
+        if (to > 1)
+            s.prefix = s.runCode[c * kRunMax + to];
+        s.pureLen = to;
+        return i + m;
+    }
+    if (top > k) {
+        s.prefix = s.runCode[c * kRunMax + top];
+        s.pureLen = top;
+        i += std::size_t(top - k);
+    }
+    // The next c makes a run string not stored yet: a sure miss, but the
+    // slot for storing it comes from the probe.
+    int slot = 0, code = 0;
+    if (s.Lookup(c, s.prefix, slot, code)) {
+        // Only reachable if the run bookkeeping were wrong; follow the table,
+        // which is the authority.
+        s.prefix = code;
+        s.pureLen = 0;
+        return i + 1;
+    }
+    s.Miss(c, slot, stream, abort);
+    return i + 1;
+}
+
 } // namespace
 
 void LZWEncode(const uint8_t* data, std::size_t length, TStream& stream, TLZWStatePtr& state, bool* abort)
@@ -233,66 +286,42 @@ void LZWEncode(const uint8_t* data, std::size_t length, TStream& stream, TLZWSta
         s.hasPrefix = true;
         i = 1;
     }
+    // The prefix lives in a register along the hits; the state is updated
+    // only around misses and runs.
+    int prefix = s.prefix;
+    int pureLen = s.pureLen;
+    const uint32_t* const table = s.table;
     while (i < length) {
         const int c = data[i];
-        if (s.pureLen > 0 && c == s.runByte) {
-            const int k = s.pureLen;
-            if (c == 0 && k == 1) {
-                // Two zero bytes (key 0): ask the hash.
-                int slot = 0, code = 0;
-                if (s.Lookup(0, 0, slot, code)) {
-                    if (code != s.zeroRoot) {
-                        s.zeroRoot = code;
-                        s.runCode[2] = uint16_t(code);
-                        s.runTop[0] = 2;
-                    }
-                    s.prefix = code;
-                    s.pureLen = 2;
-                } else {
-                    s.Miss(0, slot, stream, abort);
-                }
-                ++i;
-                continue;
-            }
-            // The prefix is c repeated k times and the input goes on with m
-            // more c: every string up to the longest stored run is a hit.
-            const int top = s.runTop[c];
-            const std::size_t m = CountRun(data + i, length - i, uint8_t(c));
-            if (std::size_t(top - k) >= m) {
-                const int to = k + int(m);
-                if (to > 1)
-                    s.prefix = s.runCode[c * kRunMax + to];
-                s.pureLen = to;
-                i += m;
-                continue;
-            }
-            if (top > k) {
-                s.prefix = s.runCode[c * kRunMax + top];
-                s.pureLen = top;
-                i += std::size_t(top - k);
-            }
-            // The next c makes a run string not stored yet: a sure miss, but
-            // the slot for storing it comes from the probe.
-            int slot = 0, code = 0;
-            if (s.Lookup(c, s.prefix, slot, code)) {
-                // Only reachable if the run bookkeeping were wrong; follow
-                // the table, which is the authority.
-                s.prefix = code;
-                s.pureLen = 0;
-                ++i;
-                continue;
-            }
-            s.Miss(c, slot, stream, abort);
+        if (pureLen > 0 && c == s.runByte) {
+            s.prefix = prefix;
+            s.pureLen = pureLen;
+            i = RunStep(s, data, length, i, stream, abort);
+            prefix = s.prefix;
+            pureLen = s.pureLen;
+            continue;
+        }
+        const uint32_t key = (uint32_t(c) << 12) + uint32_t(prefix);
+        const uint32_t e = table[(c << kHashShift) ^ prefix];
+        if ((e & kKeyMask) == key) {
+            prefix = int(e >> 20);
+            pureLen = 0;
             ++i;
             continue;
         }
         int slot = 0, code = 0;
-        if (s.Lookup(c, s.prefix, slot, code)) {
-            s.prefix = code;
-            s.pureLen = 0;
+        if (s.Lookup(c, prefix, slot, code)) {
+            prefix = code;
+            pureLen = 0;
         } else {
+            s.prefix = prefix;
+            s.pureLen = pureLen;
             s.Miss(c, slot, stream, abort);
+            prefix = s.prefix;
+            pureLen = s.pureLen;
         }
         ++i;
     }
+    s.prefix = prefix;
+    s.pureLen = pureLen;
 }
