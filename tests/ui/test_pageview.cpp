@@ -58,9 +58,31 @@ struct TViewFixture {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
     }
+    // The viewport as painted, one pixel per logical pixel: on a
+    // high-density screen (QT_SCALE_FACTOR=2) each logical pixel is the mean
+    // of the device pixels it covers.
     QImage Grab() const
     {
-        return View->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage shot = View->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int n = qRound(shot.devicePixelRatio());
+        if (n <= 1)
+            return shot;
+        const QSize logical = View->viewport()->size();
+        QImage out(logical, QImage::Format_RGB32);
+        for (int y = 0; y < logical.height(); ++y)
+            for (int x = 0; x < logical.width(); ++x) {
+                int r = 0, g = 0, b = 0;
+                for (int dy = 0; dy < n; ++dy)
+                    for (int dx = 0; dx < n; ++dx) {
+                        const QRgb px = shot.pixel(x * n + dx, y * n + dy);
+                        r += qRed(px);
+                        g += qGreen(px);
+                        b += qBlue(px);
+                    }
+                const int d = n * n;
+                out.setPixel(x, y, qRgb((r + d / 2) / d, (g + d / 2) / d, (b + d / 2) / d));
+            }
+        return out;
     }
     QPoint ScreenPixel(QPointF pagePos) const
     {

@@ -646,7 +646,7 @@ void TPageView::InvalidateRefined()
 {
     FRefined = QImage();
     FRefinedZoom = 0;
-    if (HasPage() && FZoom < 100.0 - kZoomEpsilon)
+    if (HasPage() && DeviceZoom() < 100.0 - kZoomEpsilon)
         FRefineTimer.start();
     else
         FRefineTimer.stop();
@@ -654,9 +654,16 @@ void TPageView::InvalidateRefined()
 
 bool TPageView::IsRefined() const
 {
-    if (!HasPage() || FZoom >= 100.0 - kZoomEpsilon)
+    if (!HasPage() || DeviceZoom() >= 100.0 - kZoomEpsilon)
         return true;
-    return !FRefined.isNull() && std::abs(FRefinedZoom - FZoom) <= kZoomEpsilon;
+    return !FRefined.isNull() && std::abs(FRefinedZoom - DeviceZoom()) <= kZoomEpsilon;
+}
+
+// The zoom in device pixels: on a high-density screen the smooth copy is made
+// for the screen's pixels, not the logical ones.
+double TPageView::DeviceZoom() const
+{
+    return FZoom * viewport()->devicePixelRatioF();
 }
 
 void TPageView::RefineNow()
@@ -664,7 +671,7 @@ void TPageView::RefineNow()
     FRefineTimer.stop();
     if (IsRefined())
         return;
-    const double z = FZoom / 100.0;
+    const double z = DeviceZoom() / 100.0;
     const int cw = std::max(1, int(std::lround(FImage.width() * z)));
     const int ch = std::max(1, int(std::lround(FImage.height() * z)));
     const QImage& display = DisplayImage();
@@ -672,7 +679,7 @@ void TPageView::RefineNow()
         FRefined = ShrinkGrayAreaAverage(display, cw, ch);
     else
         FRefined = display.scaled(cw, ch, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    FRefinedZoom = FZoom;
+    FRefinedZoom = DeviceZoom();
     viewport()->update();
 }
 
@@ -683,7 +690,7 @@ void TPageView::DrawPage(QPainter& painter, const QRectF& pageRect, const QImage
     const QImage& src = source ? *source : DisplayImage();
     if (src.isNull())
         return;
-    const double z = FZoom / 100.0;
+    const double dpr = viewport()->devicePixelRatioF();
     // Only the part of pageRect that is on the page and inside the clip.
     QRectF part = pageRect.intersected(QRectF(0, 0, src.width(), src.height()));
     QRectF target = BmpToScr(part);
@@ -698,23 +705,26 @@ void TPageView::DrawPage(QPainter& painter, const QRectF& pageRect, const QImage
     painter.setOpacity(painter.opacity() * opacity);
     const bool pageItself = !source || source->cacheKey() == FImage.cacheKey()
                             || source->cacheKey() == DisplayImage().cacheKey();
-    if (pageItself && !FRefined.isNull() && std::abs(FRefinedZoom - FZoom) <= kZoomEpsilon) {
+    if (pageItself && !FRefined.isNull() && std::abs(FRefinedZoom - DeviceZoom()) <= kZoomEpsilon) {
         // The smooth copy is the page at the current zoom: a plain blit.
-        const QPointF o = PageOrigin();
-        painter.drawImage(target, FRefined, target.translated(-o));
-    } else if (std::abs(FZoom - 100.0) <= kZoomEpsilon) {
+        const QRectF inCopy = target.translated(-PageOrigin());
+        painter.drawImage(target, FRefined,
+                          QRectF(inCopy.x() * dpr, inCopy.y() * dpr, inCopy.width() * dpr, inCopy.height() * dpr));
+    } else if (std::abs(DeviceZoom() - 100.0) <= kZoomEpsilon || std::abs(FZoom - 100.0) <= kZoomEpsilon) {
+        // At 100 % a page pixel is exactly one logical pixel, also on a
+        // high-density screen: no smoothing across page pixels.
         painter.drawImage(target, src, part);
-    } else if (!pageItself && z < 1.0) {
+    } else if (!pageItself && DeviceZoom() < 100.0) {
         // Another image of the page (an adjusted copy): scale just the visible
         // part smoothly, so thin strokes do not break up.
         const QRect srcRect = part.toAlignedRect().intersected(src.rect());
         const QRectF alignedTarget = BmpToScr(QRectF(srcRect));
         const QImage scaled = src.copy(srcRect).scaled(
-            std::max(1, int(std::lround(alignedTarget.width()))),
-            std::max(1, int(std::lround(alignedTarget.height()))), Qt::IgnoreAspectRatio,
+            std::max(1, int(std::lround(alignedTarget.width() * dpr))),
+            std::max(1, int(std::lround(alignedTarget.height() * dpr))), Qt::IgnoreAspectRatio,
             Qt::SmoothTransformation);
         painter.setClipRect(target, Qt::IntersectClip);
-        painter.drawImage(alignedTarget.topLeft(), scaled);
+        painter.drawImage(alignedTarget, scaled);
     } else {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.drawImage(target, src, part);

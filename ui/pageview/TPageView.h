@@ -246,6 +246,7 @@ private:
     void UpdateScrollBars();
     QPointF PageOrigin() const;
     void InvalidateRefined();
+    double DeviceZoom() const;
     void PaintLayerBox(QPainter& painter, int layer) const;
     int GripAt(const QPointF& screenPos, int layer) const;
     int LayerAt(const QPointF& screenPos) const;
