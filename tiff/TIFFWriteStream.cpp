@@ -216,9 +216,10 @@ private:
     std::vector<uint8_t> FRow;
 };
 
-} // namespace
-
-TTIFFWriterContext TIFFNormaliseParams(const TIEBitmap& B, TIOParams& P, bool& workIsBilevel)
+// The decisions for one page: the parameter record normalised against the
+// bitmap (the caller sees the changes), then the compression and its side
+// effects. `workIsBilevel` tells whether the page is stored from a 1-bit bitmap.
+TTIFFWriterContext NormaliseParams(const TIEBitmap& B, TIOParams& P, bool& workIsBilevel)
 {
     TTIFFWriterContext ctx;
     const bool b1 = B.PixelFormat() == TIEPixelFormat::ie1g;
@@ -357,6 +358,8 @@ TTIFFWriterContext TIFFNormaliseParams(const TIEBitmap& B, TIOParams& P, bool& w
     return ctx;
 }
 
+} // namespace
+
 int TIFFWriteStream(TStream& stream, bool append, const TIEBitmap& bitmap, TIEProgressRecord& progress,
                     TIOParams& params)
 {
@@ -367,7 +370,7 @@ int TIFFWriteStream(TStream& stream, bool append, const TIEBitmap& bitmap, TIEPr
     if (progress.Aborting) return 0;
 
     bool bilevel = false;
-    const TTIFFWriterContext ctx = TIFFNormaliseParams(bitmap, params, bilevel);
+    const TTIFFWriterContext ctx = NormaliseParams(bitmap, params, bilevel);
 
     TTIFFGuardedStream s(stream);
     TIETIFFIFDWriter ifd(&progress.Aborting);

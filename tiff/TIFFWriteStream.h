@@ -24,13 +24,6 @@
 class TIEBitmap;
 class TStream;
 struct TIEProgressRecord;
-struct TTIFFWriterContext;
 
 int TIFFWriteStream(TStream& stream, bool append, const TIEBitmap& bitmap, TIEProgressRecord& progress,
                     TIOParams& params);
-
-// The normalisation of the parameter record against the bitmap and the
-// compression decisions, without writing (exposed for tests and callers that
-// want to know what will be stored). `workIsBilevel` tells whether the page is
-// stored from a 1-bit work bitmap.
-TTIFFWriterContext TIFFNormaliseParams(const TIEBitmap& bitmap, TIOParams& params, bool& workIsBilevel);

@@ -36,24 +36,28 @@ TEST(TIFFWriterLayout, GroupFourIsWhiteIsZeroAndDecodesToThePage)
     QuietLibtiff();
     TempDir dir;
     const TIEBitmap page = MakeBilevelPage(100, 30);
-    TIOParams p;
-    p.BitsPerSample = 1;
-    p.SamplesPerPixel = 1;
-    p.TIFF_Compression = ioTIFF_G4FAX;
-    std::vector<uint8_t> file;
-    ASSERT_EQ(WritePage(file, page, p), 1);
-    WriteBytes(dir.File("g4.tif"), file);
-    const DecodedPage d = ReadPage(dir.File("g4.tif"));
-    ASSERT_TRUE(d.ok);
-    EXPECT_EQ(d.photometric, PHOTOMETRIC_MINISWHITE);
-    EXPECT_EQ(d.fillOrder, FILLORDER_MSB2LSB);
-    EXPECT_EQ(ParseDirectories(file)[0].Find(266)->value, 1u) << "FillOrder is written for CCITT";
-    // White paper decodes as white.
-    EXPECT_EQ(d.Color(99, 29), page.GetRGB(99, 29));
-    int diff = 0;
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 100; ++x) diff += d.Color(uint32_t(x), uint32_t(y)) != page.GetRGB(x, y);
-    EXPECT_EQ(diff, 0);
+    for (int fillOrder : {1, 2}) {
+        SCOPED_TRACE(fillOrder);
+        TIOParams p;
+        p.BitsPerSample = 1;
+        p.SamplesPerPixel = 1;
+        p.TIFF_Compression = ioTIFF_G4FAX;
+        p.TIFF_FillOrder = fillOrder;
+        std::vector<uint8_t> file;
+        ASSERT_EQ(WritePage(file, page, p), 1);
+        WriteBytes(dir.File("g4.tif"), file);
+        const DecodedPage d = ReadPage(dir.File("g4.tif"));
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.photometric, PHOTOMETRIC_MINISWHITE);
+        EXPECT_EQ(d.fillOrder, fillOrder);
+        EXPECT_EQ(ParseDirectories(file)[0].Find(266)->value, uint32_t(fillOrder)) << "FillOrder is written for CCITT";
+        // White paper decodes as white.
+        EXPECT_EQ(d.Color(99, 29), page.GetRGB(99, 29));
+        int diff = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 100; ++x) diff += d.Color(uint32_t(x), uint32_t(y)) != page.GetRGB(x, y);
+        EXPECT_EQ(diff, 0);
+    }
 }
 
 // Each row: a request, the page kind, and what must be stored.
@@ -88,6 +92,10 @@ TEST(TIFFWriterLayout, RequestsAreNormalised)
         // Palette requests keep compressions that can code indexes.
         {"colour_palette_packbits", LayoutCase::Colour, 8, 1, ioTIFF_PACKBITS, 32773, 3, 1, {8}, false, 8, 1},
         {"colour_palette_g4_uncompressed", LayoutCase::Colour, 4, 1, ioTIFF_G4FAX, 1, 3, 1, {4}, false, 4, 1},
+        // JPEG: grey and colour pages as YCbCr strips; old-style JPEG is not written.
+        {"grey_jpeg_ycbcr", LayoutCase::Grey, 4, 1, ioTIFF_JPEG, 7, 6, 3, {8, 8, 8}, false, 8, 1},
+        {"colour_jpeg_ycbcr", LayoutCase::Colour, 8, 3, ioTIFF_JPEG, 7, 6, 3, {8, 8, 8}, false, 8, 3},
+        {"oldjpeg_written_as_jpeg", LayoutCase::Grey, 8, 1, ioTIFF_OLDJPEG, 7, 6, 3, {8, 8, 8}, false, 8, 1},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);

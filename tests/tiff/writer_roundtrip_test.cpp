@@ -121,6 +121,10 @@ TEST_P(WriterRoundTrip, LibtiffDecodesThePage)
     const TIEBitmap src = MakeSource(c.layout, 77, 53);
     const DecodedPage d = RoundTrip(dir, src, MakeParams(c.layout, c.compression, c.stripCount));
     EXPECT_EQ(d.compression, c.expectCompression) << c.name;
+    if (c.layout == Layout::RGBA) {
+        EXPECT_EQ(d.spp, 4) << "alpha is a fourth sample";
+        EXPECT_EQ(d.extraCount, 1) << "declared in ExtraSamples";
+    }
     if (c.stripCount) {
         EXPECT_EQ(d.strips, uint32_t((53 + 53 / c.stripCount - 1) / (53 / c.stripCount))) << c.name;
     }
