@@ -3,7 +3,11 @@
 // TIFF JPEG strips. It writes one complete JPEG file of the whole bitmap.
 // A 1-bit bitmap is expanded to 24 bits first and an alpha channel is merged
 // onto white. Errors from libjpeg throw EVelmaroError; a short write of the
-// stream also throws.
+// stream also throws. Grey and YCbCr files carry a JFIF header with the
+// density in dots per inch; RGB and four-component files carry Adobe's
+// marker instead (libjpeg's choice; readers would take JFIF components for
+// YCbCr). Four-component data is CMYK with black generation, stored inverted
+// as Adobe writes it.
 #include "TIOParams.h"
 
 class TIEBitmap;

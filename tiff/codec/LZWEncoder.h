@@ -7,7 +7,8 @@
 // Clear; every call appends bytes; a call with data == nullptr finishes
 // (emits the prefix and End of information, pads to a byte, flushes) and frees
 // the state. Output is written to the stream in blocks of 254 bytes. A short
-// write sets *abort.
+// write sets *abort (abort may be null) and coding goes on. Destroying an
+// unfinished state is allowed (after an abort); the strip is then incomplete.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

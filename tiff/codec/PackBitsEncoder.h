@@ -1,6 +1,7 @@
 #pragma once
 // PackBits (TIFF compression 32773). Each row is coded on its own; no state.
-// A short write sets *abort.
+// Runs of 4 to 128 equal bytes become run codes, everything else literals of
+// up to 128 bytes. A short write sets *abort (abort may be null).
 #include <cstddef>
 #include <cstdint>
 
