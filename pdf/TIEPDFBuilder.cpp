@@ -1,5 +1,8 @@
 #include "TIEPDFBuilder.h"
 
+#include "CCITTEncoder.h"
+#include "JPEGEncoder.h"
+#include "LZWEncoder.h"
 #include "PDFPlacement.h"
 #include "PDFRunLength.h"
 #include "TIEBitmap.h"
@@ -11,15 +14,6 @@
 #include "TStream.h"
 #include "VelmaroError.h"
 
-#if VELMARO_PDF_HAVE_CCITT
-#include "CCITTEncoder.h"
-#endif
-#if VELMARO_PDF_HAVE_LZW
-#include "LZWEncoder.h"
-#endif
-#if VELMARO_PDF_HAVE_JPEG
-#include "JPEGEncoder.h"
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -60,11 +54,6 @@ std::vector<uint8_t> RawSamples(const TIEBitmap& bitmap)
         else CopyRGBRow(bitmap, y, dst);
     }
     return data;
-}
-
-[[noreturn]] [[maybe_unused]] void Unavailable(const char* what)
-{
-    throw EVelmaroError(std::string("this build has no ") + what + " encoder");
 }
 
 void AddCCITTKeys(TIEPDFDictionaryObject& dict, int k, const TIEBitmap& bitmap)
@@ -163,7 +152,7 @@ std::unique_ptr<TIEPDFStreamObject> TIEPDFBuilder::EncodeImage(const TIEBitmap& 
     auto image = std::make_unique<TIEPDFStreamObject>();
     auto& dict = image->Dict();
     const int width = bitmap.Width(), height = bitmap.Height();
-    [[maybe_unused]] bool abort = false; // short writes cannot happen on a memory stream
+    bool abort = false; // a memory stream takes every byte
 
     if (bitmap.PixelFormat() == TIEPixelFormat::ie1g) {
         params.BitsPerSample = 1;
@@ -180,7 +169,6 @@ std::unique_ptr<TIEPDFStreamObject> TIEPDFBuilder::EncodeImage(const TIEBitmap& 
         }
         case ioPDF_G4FAX:
         case ioPDF_G3FAX2D: {
-#if VELMARO_PDF_HAVE_CCITT
             // The coder writes 1 bits as black runs; BlackIs1 makes readers
             // return the stored bits, which /DeviceGray shows 1 = white.
             const bool g4 = params.PDF_Compression == ioPDF_G4FAX;
@@ -195,13 +183,9 @@ std::unique_ptr<TIEPDFStreamObject> TIEPDFBuilder::EncodeImage(const TIEBitmap& 
             else EncodeG3Row(nullptr, 0, out, 1, &abort, state);
             image->Data().swap(out.Data());
             AddCCITTKeys(dict, g4 ? -1 : 1, bitmap);
-#else
-            Unavailable("CCITT");
-#endif
             break;
         }
         case ioPDF_LZW: {
-#if VELMARO_PDF_HAVE_LZW
             TMemoryStream out;
             TLZWStatePtr state;
             std::vector<uint8_t> row(bitmap.RowBytes());
@@ -212,9 +196,6 @@ std::unique_ptr<TIEPDFStreamObject> TIEPDFBuilder::EncodeImage(const TIEBitmap& 
             LZWEncode(nullptr, 0, out, state, &abort);
             image->Data().swap(out.Data());
             dict.AddName("Filter", "LZWDecode");
-#else
-            Unavailable("LZW");
-#endif
             break;
         }
         default: image->Data() = RawSamples(bitmap); break;
@@ -229,7 +210,6 @@ std::unique_ptr<TIEPDFStreamObject> TIEPDFBuilder::EncodeImage(const TIEBitmap& 
     const char* colorSpace = "DeviceRGB";
     switch (params.PDF_Compression) {
     case ioPDF_LZW: {
-#if VELMARO_PDF_HAVE_LZW
         TMemoryStream out;
         TLZWStatePtr state;
         std::vector<uint8_t> row(std::size_t(width) * 3);
@@ -240,30 +220,32 @@ std::unique_ptr<TIEPDFStreamObject> TIEPDFBuilder::EncodeImage(const TIEBitmap& 
         LZWEncode(nullptr, 0, out, state, &abort);
         image->Data().swap(out.Data());
         dict.AddName("Filter", "LZWDecode");
-#else
-        Unavailable("LZW");
-#endif
         break;
     }
     case ioPDF_JPEG: {
-#if VELMARO_PDF_HAVE_JPEG
         TMemoryStream out;
         EncodeJPEG(bitmap, TJPEGEncodeParams::FromIOParams(params), out);
         image->Data().swap(out.Data());
         dict.AddName("Filter", "DCTDecode");
         if (params.JPEG_ColorSpace == ioJPEG_GRAYLEV) colorSpace = "DeviceGray";
-        // Four-component JPEG data must not be declared as three components.
+        // Four-component JPEG data must not be declared as three components;
+        // the encoder stores it inverted, as Adobe's CMYK JPEGs are, and
+        // readers take PDF CMYK JPEG data as it stands, so Decode inverts it.
         if (params.JPEG_ColorSpace == ioJPEG_CMYK || params.JPEG_ColorSpace == ioJPEG_YCbCrK)
             colorSpace = "DeviceCMYK";
-#else
-        Unavailable("JPEG");
-#endif
         break;
     }
     default: image->Data() = RawSamples(bitmap); break;
     }
     dict.AddName("ColorSpace", colorSpace);
     dict.AddInteger("BitsPerComponent", 8);
+    if (std::string_view(colorSpace) == "DeviceCMYK") {
+        auto* decode = dict.Add("Decode", std::make_unique<TIEPDFArrayObject>());
+        for (int i = 0; i < 4; ++i) {
+            decode->AddInteger(1);
+            decode->AddInteger(0);
+        }
+    }
     return image;
 }
 

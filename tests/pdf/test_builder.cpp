@@ -133,9 +133,6 @@ struct FileSizeLimit {
 
 TEST(PDFBuilder, OneA4Group4PageIsWrittenByteForByte)
 {
-#if !VELMARO_PDF_HAVE_CCITT
-    GTEST_SKIP() << "built without the CCITT encoder";
-#endif
     const TIEBitmap page = MakeBilevelPage(2480, 3508);
     TIEPDFBuilder b;
     FixSeams(b);
@@ -222,35 +219,29 @@ TEST(PDFBuilder, ImageEncodingsFillTheirDictionaries)
         bool bilevel;
         TIOPDFCompression asked, recorded;
         std::string keys; // between Length and Width
-        bool needs;
     };
     const std::string ccitt = "/Filter /CCITTFaxDecode\n/DecodeParms << /K %K\n/BlackIs1 true\n/Columns 21\n/Rows 5\n"
                               "/EndOfLine false\n/Uncompressed true\n/EncodedByteAlign false\n/EndOfBlock false\n>>\n";
     auto k = [&](const char* v) { return std::regex_replace(ccitt, std::regex("%K"), v); };
     const std::string gray1 = "/ColorSpace /DeviceGray\n/BitsPerComponent 1\n";
     const std::string rgb8 = "/ColorSpace /DeviceRGB\n/BitsPerComponent 8\n";
-    const bool ccittOk = VELMARO_PDF_HAVE_CCITT + 0, lzwOk = VELMARO_PDF_HAVE_LZW + 0, jpegOk = VELMARO_PDF_HAVE_JPEG + 0;
     const Case cases[] = {
-        {"1-bit raw", true, ioPDF_UNCOMPRESSED, ioPDF_UNCOMPRESSED, gray1, true},
-        {"1-bit RLE", true, ioPDF_RLE, ioPDF_RLE, "/Filter [/RunLengthDecode ]\n" + gray1, true},
-        {"1-bit G4", true, ioPDF_G4FAX, ioPDF_G4FAX, k("-1") + gray1, ccittOk},
-        {"1-bit G3 2D", true, ioPDF_G3FAX2D, ioPDF_G3FAX2D, k("1") + gray1, ccittOk},
-        {"1-bit JPEG becomes G3 2D", true, ioPDF_JPEG, ioPDF_G3FAX2D, k("1") + gray1, ccittOk},
-        {"1-bit LZW", true, ioPDF_LZW, ioPDF_LZW, "/Filter /LZWDecode\n" + gray1, lzwOk},
-        {"24-bit raw", false, ioPDF_UNCOMPRESSED, ioPDF_UNCOMPRESSED, rgb8, true},
-        {"24-bit G4 is raw", false, ioPDF_G4FAX, ioPDF_G4FAX, rgb8, true},
-        {"24-bit G3 is raw", false, ioPDF_G3FAX2D, ioPDF_G3FAX2D, rgb8, true},
-        {"24-bit RLE is raw", false, ioPDF_RLE, ioPDF_RLE, rgb8, true},
-        {"24-bit LZW", false, ioPDF_LZW, ioPDF_LZW, "/Filter /LZWDecode\n" + rgb8, lzwOk},
-        {"24-bit JPEG", false, ioPDF_JPEG, ioPDF_JPEG, "/Filter /DCTDecode\n" + rgb8, jpegOk},
+        {"1-bit raw", true, ioPDF_UNCOMPRESSED, ioPDF_UNCOMPRESSED, gray1},
+        {"1-bit RLE", true, ioPDF_RLE, ioPDF_RLE, "/Filter [/RunLengthDecode ]\n" + gray1},
+        {"1-bit G4", true, ioPDF_G4FAX, ioPDF_G4FAX, k("-1") + gray1},
+        {"1-bit G3 2D", true, ioPDF_G3FAX2D, ioPDF_G3FAX2D, k("1") + gray1},
+        {"1-bit JPEG becomes G3 2D", true, ioPDF_JPEG, ioPDF_G3FAX2D, k("1") + gray1},
+        {"1-bit LZW", true, ioPDF_LZW, ioPDF_LZW, "/Filter /LZWDecode\n" + gray1},
+        {"24-bit raw", false, ioPDF_UNCOMPRESSED, ioPDF_UNCOMPRESSED, rgb8},
+        {"24-bit G4 is raw", false, ioPDF_G4FAX, ioPDF_G4FAX, rgb8},
+        {"24-bit G3 is raw", false, ioPDF_G3FAX2D, ioPDF_G3FAX2D, rgb8},
+        {"24-bit RLE is raw", false, ioPDF_RLE, ioPDF_RLE, rgb8},
+        {"24-bit LZW", false, ioPDF_LZW, ioPDF_LZW, "/Filter /LZWDecode\n" + rgb8},
+        {"24-bit JPEG", false, ioPDF_JPEG, ioPDF_JPEG, "/Filter /DCTDecode\n" + rgb8},
     };
     const TIEBitmap bilevel = MakeBilevelPage(21, 5);
     const TIEBitmap colour = MakeColourPage(21, 5);
     for (const auto& c : cases) {
-        if (!c.needs) {
-            std::printf("[ SKIPPED  ] %s: encoder not in this build\n", c.what);
-            continue;
-        }
         TIEPDFBuilder b;
         TIOParams p = ExportParams(c.asked);
         p.BitsPerSample = 4;

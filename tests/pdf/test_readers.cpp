@@ -22,20 +22,19 @@ struct ReaderCase {
     TIOPDFCompression compression;
     const char* enc; // pdfimages' encoding column
     bool lossy;
-    bool available;
 };
 
 std::ostream& operator<<(std::ostream& os, const ReaderCase& c) { return os << c.name; }
 
 const ReaderCase kCases[] = {
-    {"bilevel_raw", true, ioPDF_UNCOMPRESSED, "image", false, true},
-    {"bilevel_rle", true, ioPDF_RLE, "image", false, true},
-    {"bilevel_g4", true, ioPDF_G4FAX, "ccitt", false, VELMARO_PDF_HAVE_CCITT + 0 != 0},
-    {"bilevel_g3_2d", true, ioPDF_G3FAX2D, "ccitt", false, VELMARO_PDF_HAVE_CCITT + 0 != 0},
-    {"bilevel_lzw", true, ioPDF_LZW, "image", false, VELMARO_PDF_HAVE_LZW + 0 != 0},
-    {"colour_raw", false, ioPDF_UNCOMPRESSED, "image", false, true},
-    {"colour_lzw", false, ioPDF_LZW, "image", false, VELMARO_PDF_HAVE_LZW + 0 != 0},
-    {"colour_jpeg", false, ioPDF_JPEG, "jpeg", true, VELMARO_PDF_HAVE_JPEG + 0 != 0},
+    {"bilevel_raw", true, ioPDF_UNCOMPRESSED, "image", false},
+    {"bilevel_rle", true, ioPDF_RLE, "image", false},
+    {"bilevel_g4", true, ioPDF_G4FAX, "ccitt", false},
+    {"bilevel_g3_2d", true, ioPDF_G3FAX2D, "ccitt", false},
+    {"bilevel_lzw", true, ioPDF_LZW, "image", false},
+    {"colour_raw", false, ioPDF_UNCOMPRESSED, "image", false},
+    {"colour_lzw", false, ioPDF_LZW, "image", false},
+    {"colour_jpeg", false, ioPDF_JPEG, "jpeg", true},
 };
 
 // A corpus PNG as a page bitmap, optionally cropped; bilevel pages are
@@ -172,13 +171,7 @@ std::vector<std::vector<std::string>> ListImages(const std::string& pdf)
     return rows;
 }
 
-class PDFReaders : public ::testing::TestWithParam<ReaderCase> {
-protected:
-    void SetUp() override
-    {
-        if (!GetParam().available) GTEST_SKIP() << "the encoder for " << GetParam().name << " is not in this build";
-    }
-};
+class PDFReaders : public ::testing::TestWithParam<ReaderCase> {};
 
 } // namespace
 
@@ -265,4 +258,53 @@ TEST(PDFReadersLayout, ShrunkCentredPageRendersInsideItsPlacement)
     ASSERT_EQ(r.height, 100);
     for (int y : {0, 23, 76, 99}) EXPECT_EQ(*r.At(50, y), 255) << y;
     for (int y : {26, 50, 73}) EXPECT_EQ(*r.At(50, y), 0) << y;
+}
+
+TEST(PDFReadersJPEG, GreyAndFourComponentJPEGsAreDeclaredAsTheyAreStored)
+{
+    REQUIRE_TOOL("pdfimages");
+    // Quadrants red, green / blue, white.
+    TIEBitmap img(64, 64, TIEPixelFormat::ie24RGB);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            img.SetRGB(x, y, x < 32 ? (y < 32 ? 0xFF0000 : 0x00FF00) : (y < 32 ? 0x0000FF : 0xFFFFFF));
+    struct Case {
+        TIOJPEGColorSpace space;
+        const char* color;
+        const char* comp;
+        const char* keys;
+    } cases[] = {
+        {ioJPEG_GRAYLEV, "gray", "1", "/ColorSpace /DeviceGray\n/BitsPerComponent 8\n/Width"},
+        {ioJPEG_CMYK, "cmyk", "4", "/ColorSpace /DeviceCMYK\n/BitsPerComponent 8\n/Decode [1 0 1 0 1 0 1 0 ]\n/Width"},
+        {ioJPEG_YCbCrK, "cmyk", "4", "/ColorSpace /DeviceCMYK\n/BitsPerComponent 8\n/Decode [1 0 1 0 1 0 1 0 ]\n/Width"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        TIEPDFBuilder b;
+        TIOParams p = ExportParams(ioPDF_JPEG, 64, 64);
+        p.JPEG_ColorSpace = c.space;
+        b.AddPageWithImage(img, p);
+        const std::string pdf = dir / "j.pdf";
+        b.SaveToFile(pdf);
+        EXPECT_NE(ReadAll(pdf).find(c.keys), std::string::npos) << c.color;
+        const auto rows = ListImages(pdf);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][3], c.color);
+        EXPECT_EQ(rows[0][4], c.comp);
+        EXPECT_EQ(rows[0][6], "jpeg");
+        if (c.space == ioJPEG_GRAYLEV || !HaveTool("mutool")) continue;
+        // Inverted CMYK data read without Decode would come out nearly black.
+        ASSERT_EQ(RunCommand("mutool draw -q -r 72 -c rgb -o '" + (dir / "j.ppm") + "' '" + pdf + "'"), 0);
+        const Pnm r = ReadPnm(dir / "j.ppm");
+        ASSERT_EQ(r.width, 64);
+        const struct {
+            int x, y, channel;
+        } quadrants[] = {{10, 10, 0}, {10, 50, 1}, {50, 10, 2}};
+        for (const auto& q : quadrants)
+            for (int ch = 0; ch < 3; ++ch) {
+                if (ch == q.channel) EXPECT_GT(r.At(q.x, q.y)[ch], 200) << c.color << " " << q.x << "," << q.y;
+                else EXPECT_LT(r.At(q.x, q.y)[ch], 60) << c.color << " " << q.x << "," << q.y;
+            }
+        for (int ch = 0; ch < 3; ++ch) EXPECT_GT(r.At(50, 50)[ch], 230);
+    }
 }
