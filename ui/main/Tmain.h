@@ -36,6 +36,7 @@ class TPageLoader;
 class TPageView;
 class TScanInfo;
 class TThumbnailLoader;
+struct TThumbnailRequest;
 class TThumbnailView;
 class TmdVelmaroWorkValue;
 
@@ -200,7 +201,8 @@ private:
     void CreateStatusBar();
     void SideItemClicked(QListWidgetItem* item);
     void ShowSettingsError(const QString& message);
-    void AppendFilePages(const QString& file);
+    // Appends the pages of one file; returns their thumbnail requests.
+    QList<TThumbnailRequest> AppendFilePages(const QString& file);
     void OnThumbnailFailed(int tag, const QString& message);
     void OnThumbnailProgress(int done, int total);
     void ClearPageView();

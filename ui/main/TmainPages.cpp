@@ -418,16 +418,20 @@ void Tmain::OpenFiles(const QStringList& files)
     // 2.
     ImageEnMView1->DeselectAll();
     // 3.
+    QList<QList<TThumbnailRequest>> thumbnails;
     for (const QString& file : files) {
         cur_FileOpen = file;
         cur_FileOpenIndexPage = 0;
-        AppendFilePages(file);
+        thumbnails.append(AppendFilePages(file));
     }
-    // 4.
+    // 4. The page is shown before the thumbnails start, so that it does not
+    //    share the processor with them.
     ShowCurImage();
+    for (const QList<TThumbnailRequest>& t : thumbnails)
+        FThumbs->Add(t);
 }
 
-void Tmain::AppendFilePages(const QString& file)
+QList<TThumbnailRequest> Tmain::AppendFilePages(const QString& file)
 {
     // The pages are counted here, so that the page order, tags and records
     // are settled at once; their thumbnails are made in the background.
@@ -437,7 +441,7 @@ void Tmain::AppendFilePages(const QString& file)
         count = counter.PageCount(file);
     } catch (const std::exception& e) {
         TMessageDlg::Error(this, QString::fromLatin1(LoadErrorKey(file)), QString::fromUtf8(e.what()));
-        return;
+        return {};
     }
     QList<TThumbnailRequest> requests;
     requests.reserve(count);
@@ -446,7 +450,7 @@ void Tmain::AppendFilePages(const QString& file)
         const int row = ImageEnMView1CreateImage();
         requests.append({FPages->Tag(row), file, index});
     }
-    FThumbs->Add(requests);
+    return requests;
 }
 
 void Tmain::OnThumbnailFailed(int tag, const QString& message)
