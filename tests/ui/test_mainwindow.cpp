@@ -8,6 +8,7 @@
 #include "TPageView.h"
 #include "TThumbnailView.h"
 #include "Tmain.h"
+#include "VelmaroError.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -136,6 +137,7 @@ private slots:
     void clearDeclinedThenAccepted();
     void storeAcquiredPageWritesPageFiles();
     void shutdownDeletesPageFilesAndWritesSettings();
+    void unreadableSettingsAreReportedAndDefaultsUsed();
     void missingSourceShowsEmptyPageAndMessage();
     void zoomBar_data();
     void zoomBar();
@@ -544,6 +546,27 @@ void TestMainWindow::shutdownDeletesPageFilesAndWritesSettings()
     Start();
     QVERIFY(FMain->cbSaveMiltiPagePDF->isChecked());
     QCOMPARE(FMain->PageCount(), 0);
+}
+
+void TestMainWindow::unreadableSettingsAreReportedAndDefaultsUsed()
+{
+    // A "params.ini" that cannot be read (here a folder of that name, which
+    // no permission bits can make readable, even for root).
+    const QString ini = FConfigDir->path() + "/VELMARO/INI/params.ini";
+    QVERIFY(QDir().mkpath(ini));
+    TBoxAnswerer boxes;
+    Start();
+    QCOMPARE(boxes.Texts.size(), 1);
+    QVERIFY2(boxes.Texts[0].contains(ini), qPrintable(boxes.Texts[0]));
+    QCOMPARE(boxes.Titles[0], QString("Error"));
+    // The program goes on with defaults.
+    QCOMPARE(FMain->windowTitle(), QString("VELMARO"));
+    QCOMPARE(FMain->WorkValue().CurLang(), QString("english"));
+    FMain.reset();
+    // The unread file is not overwritten; the reason comes back to the caller.
+    QVERIFY_THROWS_EXCEPTION(EVelmaroError, FModule->DataModuleDestroy());
+    FModule.reset();
+    QVERIFY(QFileInfo(ini).isDir());
 }
 
 void TestMainWindow::missingSourceShowsEmptyPageAndMessage()
