@@ -56,6 +56,11 @@ QPlainTextEdit* Memo(const char* name, QWidget* parent)
     return m;
 }
 
+QString WithoutLineBreaks(QString s)
+{
+    return s.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QChar(QChar::ParagraphSeparator));
+}
+
 std::string Utf8(const QString& s) { return s.toUtf8().toStdString(); }
 QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -232,19 +237,12 @@ void TfrmSaveAs::MemoChange(QPlainTextEdit* memo)
     FInMemoChange = true;
     // One line only: line breaks (typed or pasted) are dropped, the caret stays.
     const QString text = memo->toPlainText();
-    QString oneLine = text;
-    oneLine.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QChar(QChar::ParagraphSeparator));
+    const QString oneLine = WithoutLineBreaks(text);
     if (oneLine != text) {
-        QTextCursor cursor = memo->textCursor();
-        const int pos = cursor.position();
-        const int removedBefore = pos - QString(text.left(pos))
-                                           .remove(QLatin1Char('\r'))
-                                           .remove(QLatin1Char('\n'))
-                                           .remove(QChar(QChar::ParagraphSeparator))
-                                           .size();
+        const int caret = WithoutLineBreaks(text.left(memo->textCursor().position())).size();
         memo->setPlainText(oneLine);
-        cursor = memo->textCursor();
-        cursor.setPosition(std::min<int>(pos - removedBefore, oneLine.size()));
+        QTextCursor cursor = memo->textCursor();
+        cursor.setPosition(caret);
         memo->setTextCursor(cursor);
     }
     AdjustMemoHeight(memo);
