@@ -1,0 +1,13 @@
+# Tests of the page-editing tools (included by tests/ui/CMakeLists.txt).
+# Qt Test under the offscreen platform.
+foreach(t test_edit_frame test_edit_brush)
+  add_executable(${t} ${CMAKE_CURRENT_LIST_DIR}/${t}.cpp ${CMAKE_CURRENT_LIST_DIR}/test_edit_fixture.h)
+  target_link_libraries(${t} PRIVATE velmaro_uiedit Qt6::Test)
+  target_compile_definitions(${t} PRIVATE VELMARO_CORPUS_DIR="${VELMARO_CORPUS_DIR}")
+  set_target_properties(${t} PROPERTIES AUTOMOC ON)
+  add_test(NAME ${t} COMMAND ${t})
+  set_tests_properties(${t} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+endforeach()
+if(TARGET velmaro_export)
+  target_link_libraries(test_edit_frame PRIVATE velmaro_export)
+endif()
