@@ -52,10 +52,12 @@ struct TLZWState {
     // overwrite. That step is always looked up in the hash, and the zero run
     // strings kept are those grown from the code it returned (zeroRoot).
     int runTop[256];         // longest run string of each byte value in the table (1 to kRunMax - 1)
-    uint16_t* runCode;       // runCode[c * kRunMax + k]: code of c repeated k times
+    // runCode[k * 256 + c]: code of c repeated k times. Short runs of many
+    // byte values share the first pages, so little of it is ever touched.
+    uint16_t* runCode;
     int pureLen = 0;         // the prefix is runByte repeated pureLen times (0: it is not a run)
     int runByte = 0;
-    int zeroRoot = -1;       // code of the two zero bytes that runCode[0 * kRunMax + ...] grew from
+    int zeroRoot = -1;       // code of the two zero bytes that runCode[k * 256 + 0] grew from
     std::unique_ptr<uint16_t[]> runStore;
 
     TLZWState() : runStore(new uint16_t[256 * kRunMax]) // not initialised: runTop says what is valid
@@ -161,10 +163,10 @@ struct TLZWState {
             if (c == 0 && oldPure == 1) {
                 // A new string of two zero bytes: zero runs grow from it now.
                 zeroRoot = freeCode;
-                runCode[2] = uint16_t(freeCode);
+                runCode[2 * 256] = uint16_t(freeCode);
                 runTop[0] = 2;
             } else if (oldPure + 1 < kRunMax && runTop[c] == oldPure) {
-                runCode[c * kRunMax + oldPure + 1] = uint16_t(freeCode);
+                runCode[(oldPure + 1) * 256 + c] = uint16_t(freeCode);
                 runTop[c] = oldPure + 1;
             }
         }
@@ -214,7 +216,7 @@ std::size_t RunStep(TLZWState& s, const uint8_t* data, std::size_t length, std::
         if (s.Lookup(0, 0, slot, code)) {
             if (code != s.zeroRoot) {
                 s.zeroRoot = code;
-                s.runCode[2] = uint16_t(code);
+                s.runCode[2 * 256] = uint16_t(code);
                 s.runTop[0] = 2;
             }
             s.prefix = code;
@@ -231,12 +233,12 @@ std::size_t RunStep(TLZWState& s, const uint8_t* data, std::size_t length, std::
     if (std::size_t(top - k) >= m) {
         const int to = k + int(m);
         if (to > 1)
-            s.prefix = s.runCode[c * kRunMax + to];
+            s.prefix = s.runCode[to * 256 + c];
         s.pureLen = to;
         return i + m;
     }
     if (top > k) {
-        s.prefix = s.runCode[c * kRunMax + top];
+        s.prefix = s.runCode[top * 256 + c];
         s.pureLen = top;
         i += std::size_t(top - k);
     }
