@@ -17,7 +17,17 @@ TIETIFFFileWriter::~TIETIFFFileWriter() = default;
 int TIETIFFFileWriter::AddPage(const TIEBitmap& bitmap, TIOParams& params)
 {
     if (FFailed) throw EVelmaroError("an earlier page of this file failed", FFile->TargetPath());
+    if (FProgress->Aborting) return 0;
     TFileStream& stream = FFile->Stream();
+    // The file is read back to link the page in; bytes still buffered from the
+    // previous page must reach the disk first, or a full disk would look like
+    // a file that is not a TIFF.
+    if (!stream.Flush()) {
+        FFailed = true;
+        FProgress->Aborting = true;
+        throw EVelmaroError("cannot write file: the medium refused data (disk full or I/O error)",
+                            FFile->TargetPath());
+    }
     // Each page goes after the last: its index is the current page count.
     params.TIFF_ImageIndex = FPages;
     stream.Seek(0);
@@ -30,8 +40,10 @@ int TIETIFFFileWriter::AddPage(const TIEBitmap& bitmap, TIOParams& params)
         throw EVelmaroError(e.what(), FFile->TargetPath());
     }
     if (pages == 0) {
-        // Only a cancel gets here: we wrote the file ourselves, so it is a TIFF.
-        return 0;
+        // Nothing sets the flag while a page is written, so the file we wrote
+        // ourselves did not read back as a TIFF.
+        FFailed = true;
+        throw EVelmaroError("cannot read back the file being written", FFile->TargetPath());
     }
     FPages = pages;
     return FPages;

@@ -10,8 +10,8 @@
 //    user cancelled) removes the temporary file and leaves the target as it
 //    was.
 //  - AddPage normalises `params` (the caller sees what is stored) and returns
-//    the number of pages in the file, or 0 when Progress().Aborting was set by
-//    the caller (that page is not part of the file). Write failures throw
+//    the number of pages in the file, or 0 without writing when
+//    Progress().Aborting is set (the caller cancelled). Write failures throw
 //    EVelmaroError; the writer is then unusable and Commit throws.
 //  - Commit refuses (throws) a file without pages or after a failure.
 #include <memory>

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace writertest;
 
 namespace {
@@ -172,6 +175,40 @@ TEST(TIFFWriterFailure, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary)
     EXPECT_THROW(w.AddPage(MakeRGBPage(4, 4), p), EVelmaroError);
     EXPECT_THROW(w.Commit(), EVelmaroError);
     EXPECT_FALSE(std::filesystem::exists(fresh));
+}
+
+// A real file that stops growing: the process's file-size limit makes the
+// kernel refuse bytes past it, as a full disk would. Whether the writer sees
+// it at a page's write, when it reads the file back, or at the final flush,
+// the save must fail and leave the old file.
+TEST(TIFFWriterFailure, FileSizeLimitFailsTheSave)
+{
+    TempDir dir;
+    const std::string path = dir.File("big.tif");
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    TIETIFFPageList list;
+    for (int i = 0; i < 6; ++i) list.AppendImage(MakeRGBPage(200, 200)); // 120 KB each, uncompressed
+    for (rlim_t limit : {rlim_t(50000), rlim_t(300000), rlim_t(700000)}) {
+        SCOPED_TRACE(limit);
+        WriteBytes(path, old);
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = limit;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        bool threw = false;
+        try {
+            list.SaveToFileTIFF(path);
+        } catch (const EVelmaroError&) {
+            threw = true;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_TRUE(threw) << "the failed save was not reported";
+        EXPECT_EQ(ReadBytes(path), old);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    }
 }
 
 } // namespace
