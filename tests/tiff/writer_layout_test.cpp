@@ -183,6 +183,31 @@ TEST(TIFFWriterLayout, PaletteOfAManyColourPage)
     EXPECT_LT(err / (120.0 * 90 * 3), 6.0) << "a 256-entry palette of smooth gradients is close";
 }
 
+TEST(TIFFWriterLayout, CMYKRequestStoresInkAmounts)
+{
+    QuietLibtiff();
+    TempDir dir;
+    const TIEBitmap page = MakeFewColorsPage(16, 4, 40);
+    TIOParams p;
+    p.TIFF_PhotometInterpret = ioTIFF_CMYK;
+    p.TIFF_Compression = ioTIFF_LZW;
+    std::vector<uint8_t> file;
+    ASSERT_EQ(WritePage(file, page, p), 1);
+    WriteBytes(dir.File("cmyk.tif"), file);
+    const DecodedPage d = ReadPage(dir.File("cmyk.tif"));
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.photometric, PHOTOMETRIC_SEPARATED);
+    ASSERT_EQ(d.spp, 4);
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 16; ++x) {
+            const uint32_t want = page.GetRGB(int(x), int(y)), k = d.Sample(x, y, 3);
+            for (uint32_t c = 0; c < 3; ++c) {
+                const int back = int((255 - d.Sample(x, y, c)) * (255 - k) / 255);
+                EXPECT_NEAR(back, int((want >> (16 - 8 * c)) & 255), 2) << x << "," << y << " channel " << c;
+            }
+        }
+}
+
 TEST(TIFFWriterLayout, BilevelConversionThresholdsLuminanceAt128)
 {
     QuietLibtiff();
