@@ -1,30 +1,25 @@
 #include "ColorConversion.h"
 
-#include <array>
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
 
 namespace {
 
-// Per-channel tables: 21r + 71g + 8b split so that L is three lookups and one
-// division-free sum (the products are exact; the division happens once per
-// distinct sum through the final table).
-struct TGreyTables {
-    std::array<uint16_t, 256> r, g, b;
-    std::array<uint8_t, 25501> level; // max sum 25500
-    TGreyTables()
-    {
-        for (int i = 0; i < 256; ++i) {
-            r[i] = uint16_t(21 * i);
-            g[i] = uint16_t(71 * i);
-            b[i] = uint16_t(8 * i);
-        }
-        for (int s = 0; s <= 25500; ++s) level[s] = uint8_t(s / 100);
-    }
-};
-
-const TGreyTables& Tables()
+// 21 red + 71 green + 8 blue (at most 25500) for a row of blue, green, red
+// pixels. Written as a plain loop so that the compiler vectorises it; the
+// AVX2 clone is picked at run time where the processor has it.
+__attribute__((target_clones("avx2", "default"))) void LumaSums(const uint8_t* p, int width, uint16_t* sums)
 {
-    static const TGreyTables t;
-    return t;
+    for (int x = 0; x < width; ++x)
+        sums[x] = uint16_t(8 * p[3 * x] + 71 * p[3 * x + 1] + 21 * p[3 * x + 2]);
+}
+
+__attribute__((target_clones("avx2", "default"))) void WhiteFlags(const uint16_t* sums, int width, uint16_t limit,
+                                                                  uint8_t* flags)
+{
+    for (int x = 0; x < width; ++x) flags[x] = sums[x] >= limit ? 1 : 0;
 }
 
 } // namespace
@@ -32,41 +27,39 @@ const TGreyTables& Tables()
 void ConvertToGrey(TIEBitmap& bitmap)
 {
     bitmap.ConvertTo24();
-    const auto& t = Tables();
+    const int W = bitmap.Width();
+    std::vector<uint16_t> sums(std::size_t(std::max(W, 0)));
     for (int y = 0; y < bitmap.Height(); ++y) {
         uint8_t* p = bitmap.Scanline(y);
-        for (int x = 0; x < bitmap.Width(); ++x, p += 3) {
-            const uint8_t l = t.level[t.b[p[0]] + t.g[p[1]] + t.r[p[2]]];
-            p[0] = p[1] = p[2] = l;
-        }
+        LumaSums(p, W, sums.data());
+        for (int x = 0; x < W; ++x, p += 3) p[0] = p[1] = p[2] = uint8_t(sums[x] / 100);
     }
 }
 
 void ConvertToBlackWhite(TIEBitmap& bitmap, int threshold)
 {
     if (bitmap.PixelFormat() == TIEPixelFormat::ie1g) return;
-    const auto& t = Tables();
-    // white[L] says whether luminance L becomes white.
-    std::array<uint8_t, 256> white{};
-    for (int l = 0; l < 256; ++l) white[l] = l >= threshold ? 1 : 0;
+    // L >= T exactly when 21r + 71g + 8b >= 100 T, since the division only
+    // drops the fraction; a threshold above 255 makes every pixel black.
+    const uint16_t limit = uint16_t(std::clamp(threshold, 0, 256) * 100);
     TIEBitmap out(bitmap.Width(), bitmap.Height(), TIEPixelFormat::ie1g);
     out.DpiX = bitmap.DpiX;
     out.DpiY = bitmap.DpiY;
     const int W = bitmap.Width();
+    std::vector<uint16_t> sums(std::size_t(std::max(W, 0)));
+    std::vector<uint8_t> flags(std::size_t(std::max(W, 0)) + 8, 0);
     for (int y = 0; y < bitmap.Height(); ++y) {
-        const uint8_t* p = bitmap.Scanline(y);
+        LumaSums(bitmap.Scanline(y), W, sums.data());
+        WhiteFlags(sums.data(), W, limit, flags.data());
         uint8_t* d = out.Scanline(y);
-        int x = 0;
-        for (; x + 8 <= W; x += 8) {
-            uint8_t byte = 0;
-            for (int k = 0; k < 8; ++k, p += 3) byte = uint8_t((byte << 1) | white[t.level[t.b[p[0]] + t.g[p[1]] + t.r[p[2]]]]);
+        // Eight 0/1 bytes become one byte, the first pixel in the top bit.
+        for (int x = 0; x < W; x += 8) {
+            uint64_t v;
+            std::memcpy(&v, flags.data() + x, 8);
+            if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+            uint8_t byte = uint8_t((v * 0x8040201008040201ull) >> 56);
+            if (W - x < 8) byte &= uint8_t(0xFF << (8 - (W - x)));
             *d++ = byte;
-        }
-        if (x < W) {
-            uint8_t byte = 0;
-            int k = 0;
-            for (; x < W; ++x, ++k, p += 3) byte = uint8_t((byte << 1) | white[t.level[t.b[p[0]] + t.g[p[1]] + t.r[p[2]]]]);
-            *d = uint8_t(byte << (8 - k));
         }
     }
     bitmap = std::move(out);

@@ -67,6 +67,20 @@ int TPageLoader::PageCount(const QString& path)
     return 1;
 }
 
+int TPageLoader::ReadablePageCount(const QString& path, std::string& damage)
+{
+    damage.clear();
+    if (FileKindOf(path) != TFileKind::Tiff) return PageCount(path);
+    TTiffFile& tiff = Tiff(path);
+    const int n = tiff.ReadableFrameCount();
+    try {
+        tiff.FrameCount();
+    } catch (const EVelmaroError& e) {
+        damage = e.what();
+    }
+    return n;
+}
+
 TIEBitmap LoadPage(const QString& path, int index)
 {
     TPageLoader loader;

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 class TPdfFile;
 class TTiffFile;
@@ -28,6 +29,11 @@ public:
     // Pages of a PDF, frames of a TIFF, 1 for an image file (after checking
     // that it is a recognised image). Throws like Load.
     int PageCount(const QString& path);
+    // Like PageCount, except for a TIFF file whose chain of frames breaks
+    // (a damaged or cut file): returns the frames before the break and puts
+    // the reason into `damage` (left empty for a sound file), so that the
+    // readable frames can be opened before the damage is reported.
+    int ReadablePageCount(const QString& path, std::string& damage);
     // Closes the files kept open.
     void Close();
 

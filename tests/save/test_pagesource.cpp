@@ -360,6 +360,11 @@ TEST(CorpusPages, DamagedFilesRaiseErrorsNamingThem)
     TPageLoader loader;
     const QString cut = Q(Corpus("damaged/bois-2-5-g4-truncated-half.tif"));
     EXPECT_THROW(loader.PageCount(cut), EVelmaroError);
+    std::string damage;
+    EXPECT_EQ(loader.ReadablePageCount(cut, damage), 2);
+    EXPECT_NE(damage.find("damaged after frame 2"), std::string::npos) << damage;
+    EXPECT_EQ(loader.ReadablePageCount(Q(Corpus("documents/bois-2-5-g4.tif")), damage), 4);
+    EXPECT_TRUE(damage.empty());
     TTiffFile tiff(cut.toStdString());
     EXPECT_EQ(tiff.ReadableFrameCount(), 2);
     EXPECT_NO_THROW(tiff.ReadFrame(1));
