@@ -44,8 +44,9 @@ class TPageViewTool;
 enum class TZoomMode { Zoom, FitToWidth, FitToHeight };
 
 // The view's mouse interaction, one per side panel:
-//  Edit:  layers move and resize with the mouse (current layer 1); the view
-//         itself does not scroll or zoom by mouse clicks or drags.
+//  Edit:  layers whose box is shown move and resize with the mouse (current
+//         layer 1); the view itself does not scroll or zoom by mouse clicks
+//         or drags.
 //  Brush: the brush tool paints on the page (current layer 0, page visible).
 //  Save:  dragging scrolls the view, a left click zooms in a step and a right
 //         click out, at the mouse; layers stay put; the page layer is hidden
