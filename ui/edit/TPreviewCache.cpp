@@ -47,9 +47,11 @@ const QImage& TPreviewCache::Adjusted(const QImage& page, int contrast, int brig
 {
     const TAdjustedKey key{page.cacheKey(), contrast, brightness};
     if (!(key == FAdjustedKey) || FAdjusted.isNull()) {
-        TIEBitmap copy = Base(page);
-        ImageBrightContrast(copy, 0, copy.Width(), 0, copy.Height(), contrast, brightness);
-        FAdjusted = ToDisplay(copy);
+        // Into the same buffer each time: no fresh pages to fault in while a
+        // track bar is dragged.
+        FWork = Base(page);
+        ImageBrightContrast(FWork, 0, FWork.Width(), 0, FWork.Height(), contrast, brightness);
+        FAdjusted = ToDisplay(FWork);
         FAdjustedKey = key;
         ++FBuilds;
     }
@@ -103,6 +105,7 @@ void TPreviewCache::Clear()
 {
     FBase = TIEBitmap();
     FBaseKey = 0;
+    FWork = TIEBitmap();
     FAdjusted = QImage();
     FAdjustedKey = {};
     FSave = QImage();
