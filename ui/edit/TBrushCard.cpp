@@ -139,6 +139,7 @@ TBrushCard::TBrushCard(TEditHost host, QWidget* parent)
     connect(itmUndo, &QPushButton::clicked, this, &TBrushCard::itmUndoItemClick);
 
     TPageView& view = FHost.View();
+    FView = &view;
     view.SetBrushTool(&FTool);
     FTool.StrokeFinished = [this] { ImageEnView1ImageChange(); };
     connect(&view, &TPageView::ImageChanged, this, &TBrushCard::ImageEnView1ImageChange);
@@ -148,9 +149,8 @@ TBrushCard::TBrushCard(TEditHost host, QWidget* parent)
 TBrushCard::~TBrushCard()
 {
     // The view may outlive the card: it must not keep a dangling tool.
-    TPageView& view = FHost.View();
-    if (view.BrushTool() == &FTool)
-        view.SetBrushTool(nullptr);
+    if (FView && FView->BrushTool() == &FTool)
+        FView->SetBrushTool(nullptr);
 }
 
 void TBrushCard::GoLocalize()

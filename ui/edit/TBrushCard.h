@@ -16,6 +16,7 @@
 #include "TBrushTool.h"
 #include "TEditHost.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QComboBox;
@@ -23,6 +24,7 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QSpinBox;
+class TPageView;
 
 class TBrushCard : public QWidget {
     Q_OBJECT
@@ -82,4 +84,5 @@ private:
 
     TEditHost FHost;
     TBrushTool FTool;
+    QPointer<TPageView> FView; // the view the tool is installed in
 };

@@ -18,10 +18,20 @@ TCropFrame::TCropFrame(TEditHost host, TEditCard& card, QObject* parent)
     , FCard(card)
 {
     TPageView& view = FHost.View();
+    FView = &view;
     view.SetDrawLayerHandler([this](QPainter& p, int layer) { return ImageEnView1DrawLayer(p, layer); });
     view.SetLayerMoveSizeHandler([this](int layer, TLayerMoveSizeEvent ev, double& x, double& y, double& w,
                                         double& h) { ImageEnView1LayerMoveSize(layer, ev, x, y, w, h); });
     connect(&card, &TEditCard::CropToggled, this, [this] { chkitemCropItemCheckChanged(); });
+}
+
+TCropFrame::~TCropFrame()
+{
+    // A view that outlives the frame must not call back into it.
+    if (FView) {
+        FView->SetDrawLayerHandler(nullptr);
+        FView->SetLayerMoveSizeHandler(nullptr);
+    }
 }
 
 bool TCropFrame::CropOn() const { return FCard.chkitemCrop->isChecked(); }

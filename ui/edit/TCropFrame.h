@@ -18,10 +18,12 @@
 #include "TPreviewCache.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QRectF>
 
 class QPainter;
 class TEditCard;
+class TPageView;
 class TScanInfo;
 enum class TLayerMoveSizeEvent;
 
@@ -32,6 +34,7 @@ public:
     static inline const QColor OutlineColor{192, 192, 192};
 
     TCropFrame(TEditHost host, TEditCard& card, QObject* parent = nullptr);
+    ~TCropFrame() override;
 
     // Prepares the layers of a freshly loaded page: the page layer half
     // opaque and not selectable, the frame layer over the whole page.
@@ -74,4 +77,5 @@ private:
     TEditHost FHost;
     TEditCard& FCard;
     TPreviewCache FCache;
+    QPointer<TPageView> FView; // the view whose handlers this frame installed
 };
