@@ -51,6 +51,7 @@ private slots:
     void cropSwitchKeepsEveryPagesFrame();
     void frameLayerPaintsAdjustedPageWithOutline();
     void previewIsBuiltOncePerChange();
+    void saveModeHidesPageAndEditModeBringsItBack();
 
     void turnAngles_data();
     void turnAngles();
@@ -237,6 +238,29 @@ void TestEditFrame::previewIsBuiltOncePerChange()
     f.Card().tbContrast->setValue(31);
     f.Grab();
     QCOMPARE(f.Crop().Cache().Builds(), builds + 1);
+}
+
+void TestEditFrame::saveModeHidesPageAndEditModeBringsItBack()
+{
+    TEditFixture f;
+    // Without pages the modes change nothing.
+    f.Editing->EnterSaveMode();
+    QCOMPARE(f.View->Mode(), TPageViewMode::Edit);
+    f.AddPage(TextPage(200, 100));
+    f.Select(0);
+    f.SetCrop(true);
+    f.SaveActive = true;
+    f.Editing->EnterSaveMode();
+    QCOMPARE(f.View->Mode(), TPageViewMode::Save);
+    QVERIFY(!f.View->Layer(0).Visible);
+    QVERIFY(!f.View->Layer(1).ShowBox);
+    QCOMPARE(f.View->CurrentLayer(), 1);
+    f.SaveActive = false;
+    f.Editing->EnterEditMode();
+    QCOMPARE(f.View->Mode(), TPageViewMode::Edit);
+    QVERIFY(f.View->Layer(0).Visible);
+    QVERIFY(f.View->Layer(1).ShowBox);
+    QCOMPARE(f.View->CurrentLayer(), 1);
 }
 
 // ---- Turns --------------------------------------------------------------------
