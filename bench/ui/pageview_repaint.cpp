@@ -3,7 +3,8 @@
 // QPainter::drawImage scaled into the same viewport. Run without a display:
 //   QT_QPA_PLATFORM=offscreen pageview_bench
 // Compare BM_PageView* with BM_PlainDrawImage* of the same page kind (1-bit or
-// colour) in the same run.
+// colour) in the same run. Times are wall times: Qt scales and converts large
+// images on its thread pool, which the main thread's CPU time does not show.
 #include "TPageView.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ void BM_PageViewRepaintFitHeight(benchmark::State& state)
     }
     state.SetLabel(state.range(0) ? "colour" : "1-bit");
 }
-BENCHMARK(BM_PageViewRepaintFitHeight)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageViewRepaintFitHeight)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The repaint right after a zoom change, before the smooth copy exists.
 void BM_PageViewRepaintWhileZooming(benchmark::State& state)
@@ -69,7 +70,7 @@ void BM_PageViewRepaintWhileZooming(benchmark::State& state)
     }
     state.SetLabel(state.range(0) ? "colour" : "1-bit");
 }
-BENCHMARK(BM_PageViewRepaintWhileZooming)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageViewRepaintWhileZooming)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Showing a new page: conversion for display, fit, smooth copy, one repaint.
 void BM_PageViewShowPage(benchmark::State& state)
@@ -85,7 +86,7 @@ void BM_PageViewShowPage(benchmark::State& state)
     }
     state.SetLabel(state.range(0) ? "colour" : "1-bit");
 }
-BENCHMARK(BM_PageViewShowPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageViewShowPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer: the whole page drawn scaled into the same rectangle, smoothly,
 // on every repaint (the 1-bit page already converted to 32 bits, as a
@@ -106,7 +107,7 @@ void BM_PlainDrawImage(benchmark::State& state)
     }
     state.SetLabel(state.range(0) ? "colour" : "1-bit");
 }
-BENCHMARK(BM_PlainDrawImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainDrawImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
