@@ -44,6 +44,8 @@ Page edits, applied to every page:
   --brightness N          -100 to 512
   --contrast N            -100 to 100
 
+  --threads 1|2           2 prepares the next page while one is written (the
+                          default on a machine with more than one core)
   --help                  this text
 
 Values are matched without regard to case. Prints the path of every file
@@ -158,7 +160,7 @@ bool ParseConvertArgs(const std::vector<std::string>& args, TConvertOptions& o, 
             {"--page-count", false}, {"--format", true},      {"--color", true},        {"--threshold", true},
             {"--compression", true}, {"--paper", true},       {"--dpi", true},          {"--quality", true},
             {"--page-word", true},   {"--rotate", true},      {"--crop", true},         {"--brightness", true},
-            {"--contrast", true},    {"--output-folder", true}, {"--name", true},
+            {"--contrast", true},    {"--output-folder", true}, {"--name", true},     {"--threads", true},
         };
         const auto known = takesValue.find(arg);
         if (known == takesValue.end()) return fail("unknown option " + arg);
@@ -231,6 +233,9 @@ bool ParseConvertArgs(const std::vector<std::string>& args, TConvertOptions& o, 
             o.CropY = c[1];
             o.CropWidth = c[2];
             o.CropHeight = c[3];
+        } else if (arg == "--threads") {
+            if (!ParseInt(value, n) || (n != 1 && n != 2)) return fail("--threads must be 1 or 2");
+            o.Settings.Threads = n;
         } else if (arg == "--brightness") {
             if (!ParseInt(value, o.Brightness) || o.Brightness < -100 || o.Brightness > 512)
                 return fail("--brightness must be -100 to 512");

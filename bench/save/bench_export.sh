@@ -5,6 +5,8 @@
 #     velmaro-cli against ImageMagick doing the same, and against only
 #     decoding the same pages (the floor).
 #  2. Peak memory of 1 page against 200 pages, one file and one file per page.
+# velmaro-cli runs as it does by default (the next page prepared on a second
+# core) and once with --threads 1 for the speed-up of that second core.
 # CPU time is user + system seconds (the work done, whatever else runs on the
 # machine); wall time is shown too. Peak memory is "Maximum resident set size"
 # of /usr/bin/time -v. Skips (exit 0) without the corpus or the tools.
@@ -60,9 +62,11 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo "== 1. $PAGES pages to one black-and-white Group 4 PDF (median of $RUNS runs; ImageMagick $IM_RUNS)"
 measure velmaro-cli "$CLI" convert "${CLI_IN[@]}" --color bw --threshold 172 --compression g4 \
     --output-folder "$WORK/out" --name bench
+measure "velmaro-cli --threads 1" "$CLI" convert "${CLI_IN[@]}" --color bw --threshold 172 --compression g4 \
+    --threads 1 --output-folder "$WORK/out" --name bench
 measure decode-only "$DECODE" "${CLI_IN[@]}"
 
-if [ -x /usr/bin/convert ] && command -v unshare >/dev/null; then
+if [ "$IM_RUNS" -gt 0 ] && [ -x /usr/bin/convert ] && command -v unshare >/dev/null; then
     # ImageMagick's own policy forbids PDF and caps memory; a private mount
     # namespace lays our policy over it for this command only.
     cat >"$WORK/policy.xml" <<'POLICY'
@@ -93,9 +97,10 @@ POLICY
         echo "  (ImageMagick skipped: no private mount namespace here)"
     fi
 else
-    echo "  (ImageMagick skipped: /usr/bin/convert or unshare missing)"
+    echo "  (ImageMagick skipped: IM_RUNS=0, or /usr/bin/convert or unshare missing)"
 fi
 echo "  velmaro-cli / decode-only, CPU time:        $(ratio "${CPU[velmaro-cli]}" "${CPU[decode-only]}") (goal <= 1.5)"
+echo "  --threads 1 / --threads 2, wall time:       $(ratio "${WALL[velmaro-cli --threads 1]}" "${WALL[velmaro-cli]}") (speed-up from the second core)"
 
 echo
 echo "== 2. Peak memory, 1 page against $BIG pages"

@@ -10,6 +10,7 @@
 #include "TIETIFFFileWriter.h"
 #include "TIOPDFPaperSize.h"
 #include "TPageLoader.h"
+#include "TPagePrefetcher.h"
 #include "TScanInfoList.h"
 #include "VelmaroError.h"
 #ifdef VELMARO_HAVE_JPEG_FILES
@@ -18,6 +19,7 @@
 
 #include <memory>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -165,7 +167,14 @@ TExportResult SaveToPdf(const TScanInfoList& records, const std::vector<int>& ta
         if (cb.FileWritten) cb.FileWritten(path);
     };
 
-    TPageLoader loader;
+    const bool threaded = s.Threads >= 2 || (s.Threads == 0 && std::thread::hardware_concurrency() > 1);
+    TPagePrefetcher pages(
+        total,
+        [&](int i, TPageLoader& loader) {
+            const int tag = tags[std::size_t(i)];
+            return PrepareExportPage(records.Items(tag), tag, s, loader);
+        },
+        threaded);
     // One-file documents: the name is fixed when the document starts.
     std::string docPath;
     std::unique_ptr<TIEPDFBuilder> pdf;
@@ -184,8 +193,7 @@ TExportResult SaveToPdf(const TScanInfoList& records, const std::vector<int>& ta
             break; // an unfinished one-file document is dropped with its temporary file
         }
         if (cb.Progress) cb.Progress(i + 1, total);
-        const int tag = tags[std::size_t(i)];
-        TIEBitmap page = PrepareExportPage(records.Items(tag), tag, s, loader);
+        TIEBitmap page = pages.Next();
 
         if (oneFile) {
             if (pdf) {

@@ -17,7 +17,9 @@
 // TIFF documents are streamed to disk page by page.
 //
 // Runs on the calling thread (the GUI runs it on a worker and shows progress);
-// the callbacks are called on that thread.
+// the callbacks are called on that thread. Pages may be prepared one ahead on
+// a second thread (TExportSettings::Threads); the files and their order are
+// the same either way.
 #include "FileNaming.h"
 #include "TIOParams.h"
 
@@ -46,6 +48,10 @@ struct TExportSettings {
     std::string TIFFCompressionItem = "JPEG";
     bool Crop = false;                        // the Edit panel's Crop item
     std::string PathTmp;                      // folder of edited copies ("<tag>.bmp")
+    // How the export runs, not what it writes: 1 does everything on the
+    // calling thread; 2 prepares the next page on a worker thread while the
+    // current one is written; 0 chooses 2 on a machine with more than one core.
+    int Threads = 0;
 };
 
 // Where the files go and how they are named. Name.Extension and

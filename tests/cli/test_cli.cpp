@@ -413,6 +413,20 @@ TEST(CliTiff, MultiPageBilevelTiffSurvivesBitForBit)
     EXPECT_EQ(cmp.status, 0) << cmp.out << cmp.err;
 }
 
+TEST(CliTiff, PreparingPagesAheadChangesNothingInTheFile)
+{
+    REQUIRE_CORPUS();
+    TempDir out;
+    for (const char* threads : {"1", "2"}) {
+        const TRun r = Convert(out, std::string("threads") + threads,
+                               {"--format", "tiff", "--color", "grey", "--compression", "lzw", "--threads", threads});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    const std::string a = ReadText(out / "threads1.tif"), b = ReadText(out / "threads2.tif");
+    EXPECT_FALSE(a.empty());
+    EXPECT_TRUE(a == b) << "the files differ";
+}
+
 TEST(CliImages, JpegAndPngHeadersFollowThePageAndTheResolution)
 {
     REQUIRE_CORPUS();
@@ -517,6 +531,7 @@ TEST(CliErrors, UsageErrorsExitTwoAndRuntimeErrorsOne)
         {"--one-file=yes"},
         {"--name", "a/b"},
         {"--page-count", "--page-word", "x:y"},
+        {"--threads", "3"},
     };
     for (const auto& extra : usage) {
         std::vector<std::string> args = {"convert"};

@@ -30,7 +30,7 @@ TIEBitmap PositionPage(int w, int h, int number)
     return b;
 }
 
-class ExportTest : public ::testing::Test {
+class ExportTest : public ::testing::TestWithParam<int> {
 protected:
     // Writes `count` page files 0.bmp .. and a record for each.
     void MakePages(int count, int w = 120, int h = 80)
@@ -70,25 +70,26 @@ protected:
         return int(b.GetRGB(b.Width() / 2, b.Height() / 2) >> 16);
     }
 
+    TExportSettings Settings(const char* ext, const char* color, bool multi)
+    {
+        TExportSettings s;
+        s.SaveFileEXT = ext;
+        s.SaveColorPaper = color;
+        s.SaveMultiPage = multi;
+        s.curPDF_Compression = ioPDF_LZW; // lossless, so page numbers survive
+        s.TIFFColorIndex = std::string(color) == "BW" ? 0 : std::string(color) == "GREY" ? 1 : 2;
+        s.TIFFCompressionItem = "LZW";
+        s.Threads = GetParam(); // on the calling thread, or one page ahead on a worker
+        return s;
+    }
+
     TempDir FPages, FOut;
     TScanInfoList FRecords;
 };
 
-TExportSettings Settings(const char* ext, const char* color, bool multi)
-{
-    TExportSettings s;
-    s.SaveFileEXT = ext;
-    s.SaveColorPaper = color;
-    s.SaveMultiPage = multi;
-    s.curPDF_Compression = ioPDF_LZW; // lossless, so page numbers survive
-    s.TIFFColorIndex = std::string(color) == "BW" ? 0 : std::string(color) == "GREY" ? 1 : 2;
-    s.TIFFCompressionItem = "LZW";
-    return s;
-}
-
 } // namespace
 
-TEST_F(ExportTest, OnePdfForThreePagesAdvancesTheCounterOnce)
+TEST_P(ExportTest, OnePdfForThreePagesAdvancesTheCounterOnce)
 {
     MakePages(3);
     const TExportResult r = SaveToPdf(FRecords, {0, 1, 2}, Settings(".pdf", "COLOR", true), Naming("scan09"));
@@ -98,7 +99,7 @@ TEST_F(ExportTest, OnePdfForThreePagesAdvancesTheCounterOnce)
     for (int i = 0; i < 3; ++i) EXPECT_EQ(PageNumberOf(FOut / "scan09.pdf", i), i + 1);
 }
 
-TEST_F(ExportTest, PerPageFilesFollowTheCounterAndTheGivenOrder)
+TEST_P(ExportTest, PerPageFilesFollowTheCounterAndTheGivenOrder)
 {
     MakePages(4);
     // Pages 3, 1 and 4 are checked, in this list order; page 2 is not.
@@ -110,7 +111,7 @@ TEST_F(ExportTest, PerPageFilesFollowTheCounterAndTheGivenOrder)
     EXPECT_EQ(PageNumberOf(FOut / "scan11.pdf"), 4);
 }
 
-TEST_F(ExportTest, JpegAndPngAreAlwaysOneFilePerPage)
+TEST_P(ExportTest, JpegAndPngAreAlwaysOneFilePerPage)
 {
     MakePages(3);
     SaveToPdf(FRecords, {0, 1, 2}, Settings(".png", "COLOR", true), Naming("image"));
@@ -120,7 +121,7 @@ TEST_F(ExportTest, JpegAndPngAreAlwaysOneFilePerPage)
     EXPECT_EQ(PageNumberOf(FOut / "image [2].png"), 3);
 }
 
-TEST_F(ExportTest, NameCarriesDateTimeAndPageCount)
+TEST_P(ExportTest, NameCarriesDateTimeAndPageCount)
 {
     MakePages(2);
     TExportNaming n = Naming("scan");
@@ -130,7 +131,7 @@ TEST_F(ExportTest, NameCarriesDateTimeAndPageCount)
     EXPECT_EQ(OutputNames(), std::vector<std::string>{"scan_050326_0907_2 pages.tif"});
 }
 
-TEST_F(ExportTest, PageStepsTurnCropAdjustAndConvert)
+TEST_P(ExportTest, PageStepsTurnCropAdjustAndConvert)
 {
     MakePages(1, 200, 100);
     TScanInfo& r = FRecords.Items(0);
@@ -180,7 +181,7 @@ TEST_F(ExportTest, PageStepsTurnCropAdjustAndConvert)
     EXPECT_EQ(img.pixel(0, 0), qRgb(0, 0, 0));
 }
 
-TEST_F(ExportTest, EditedCopyIsNotTurnedAgain)
+TEST_P(ExportTest, EditedCopyIsNotTurnedAgain)
 {
     MakePages(1, 30, 10);
     TScanInfo& r = FRecords.Items(0);
@@ -196,7 +197,7 @@ TEST_F(ExportTest, EditedCopyIsNotTurnedAgain)
     EXPECT_EQ(qRed(img.pixel(0, 0)), 9);
 }
 
-TEST_F(ExportTest, OneTiffOfMixedPagesCarriesResolutionAndCompressionOnEveryPage)
+TEST_P(ExportTest, OneTiffOfMixedPagesCarriesResolutionAndCompressionOnEveryPage)
 {
     MakePages(1);
     TIEBitmap mono(64, 40, TIEPixelFormat::ie1g);
@@ -241,7 +242,7 @@ TEST(ExportTables, TiffCompressionByColourAndItem)
     for (const auto& c : cases) EXPECT_EQ(TIFFCompressionFor(c.color, c.item), c.expected) << c.color << c.item;
 }
 
-TEST_F(ExportTest, AFailingPageKeepsEarlierFilesAndLeavesNoPartialFile)
+TEST_P(ExportTest, AFailingPageKeepsEarlierFilesAndLeavesNoPartialFile)
 {
     MakePages(3);
     FRecords.Items(1).SetMultiPageFilePath(Q(FPages / "gone.bmp"));
@@ -267,7 +268,7 @@ TEST_F(ExportTest, AFailingPageKeepsEarlierFilesAndLeavesNoPartialFile)
     EXPECT_EQ(OutputNames(), (std::vector<std::string>{"doc.pdf", "doc.tif", "p.pdf"}));
 }
 
-TEST_F(ExportTest, ACounterThatCannotAdvanceNeverOverwritesAPageJustWritten)
+TEST_P(ExportTest, ACounterThatCannotAdvanceNeverOverwritesAPageJustWritten)
 {
     MakePages(2);
     EXPECT_THROW(SaveToPdf(FRecords, {0, 1}, Settings(".png", "COLOR", false), Naming("x2147483647")),
@@ -276,7 +277,7 @@ TEST_F(ExportTest, ACounterThatCannotAdvanceNeverOverwritesAPageJustWritten)
     EXPECT_EQ(PageNumberOf(FOut / "x2147483647.png"), 1);
 }
 
-TEST_F(ExportTest, APageWordThatWouldLeaveTheFolderIsRefused)
+TEST_P(ExportTest, APageWordThatWouldLeaveTheFolderIsRefused)
 {
     MakePages(1);
     TExportNaming n = Naming("scan");
@@ -286,7 +287,7 @@ TEST_F(ExportTest, APageWordThatWouldLeaveTheFolderIsRefused)
     EXPECT_TRUE(OutputNames().empty());
 }
 
-TEST_F(ExportTest, CancelStopsAfterTheCurrentFileOrDropsTheDocument)
+TEST_P(ExportTest, CancelStopsAfterTheCurrentFileOrDropsTheDocument)
 {
     MakePages(3);
     int polls = 0;
@@ -311,3 +312,6 @@ TEST_F(ExportTest, CancelStopsAfterTheCurrentFileOrDropsTheDocument)
     }
     EXPECT_EQ(OutputNames(), std::vector<std::string>{"c.png"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, ExportTest, ::testing::Values(1, 2),
+                         [](const auto& info) { return info.param == 1 ? "OneThread" : "PageAhead"; });
