@@ -505,7 +505,12 @@ void TestPageView::wheelAndKeys()
     QVERIFY2(qAbs(after.x() - mouse.x()) <= 1 && qAbs(after.y() - mouse.y()) <= 1,
              qPrintable(QString("%1,%2").arg(after.x()).arg(after.y())));
     SendWheel(f.View->viewport(), mouse, -240, Qt::ControlModifier);
-    QCOMPARE(f.View->Zoom(), TPageView::NextZoomDown(TPageView::NextZoomDown(TPageView::NextZoomUp(fitted))));
+    const double twoDown = TPageView::NextZoomDown(TPageView::NextZoomDown(TPageView::NextZoomUp(fitted)));
+    QCOMPARE(f.View->Zoom(), twoDown);
+    // A touchpad's fractions of a notch add up to one step.
+    for (int i = 0; i < 3; ++i)
+        SendWheel(f.View->viewport(), mouse, 40, Qt::ControlModifier);
+    QCOMPARE(f.View->Zoom(), TPageView::NextZoomUp(twoDown));
 
     QTest::keyClick(f.View.get(), Qt::Key_0, Qt::ControlModifier);
     QCOMPARE(f.View->Zoom(), 100.0);

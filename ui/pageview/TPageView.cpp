@@ -825,7 +825,11 @@ void TPageView::wheelEvent(QWheelEvent* event)
         QAbstractScrollArea::wheelEvent(event);
         return;
     }
-    const int steps = event->angleDelta().y() / 120;
+    // Touchpads and free-spinning wheels send fractions of a notch (120);
+    // they add up to whole zoom steps.
+    FWheelZoomDelta += event->angleDelta().y();
+    const int steps = FWheelZoomDelta / 120;
+    FWheelZoomDelta -= steps * 120;
     if (steps != 0 && HasPage()) {
         const QPointF at = event->position();
         for (int i = 0; i < std::abs(steps); ++i)

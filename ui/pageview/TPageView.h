@@ -293,6 +293,7 @@ private:
     QRectF FDragStartLayer;
     int FDragLayer = -1;
     int FDragGrip = -1;
+    int FWheelZoomDelta = 0;
     bool FHoverValid = false;
     QPointF FHoverPage;
 };
