@@ -526,7 +526,7 @@ void TestMainWindow::shutdownDeletesPageFilesAndWritesSettings()
     bool handled = false;
     FMain->StoreAcquiredPage(page, 300, 300, handled);
     WriteImage(FData.path() + "/VELMARO/tmp/0.bmp", 5, 5, Qt::white, 72);
-    FMain->WorkValue().paramsINI().SetValues("SaveMultiPagePDF", "1");
+    FMain->WorkValue().paramsINI().SetValues("KeyNobodyReads", "kept");
 
     const QString ini = FConfigDir->path() + "/VELMARO/INI/params.ini";
     FMain.reset(); // the window first: page files go, settings not yet written
@@ -540,11 +540,12 @@ void TestMainWindow::shutdownDeletesPageFilesAndWritesSettings()
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     QVERIFY(bytes.endsWith("\r\n"));
     QVERIFY(bytes.contains("lang=english\r\n"));
-    QVERIFY(bytes.contains("SaveMultiPagePDF=1\r\n"));
+    QVERIFY(bytes.contains("KeyNobodyReads=kept\r\n"));
+    // The window stored the save card's settings before the file was written.
+    QVERIFY(bytes.contains("\r\nSaveFileEXT="));
 
-    // The next start reads it back and shows an empty page list.
+    // The next start shows an empty page list.
     Start();
-    QVERIFY(FMain->cbSaveMiltiPagePDF->isChecked());
     QCOMPARE(FMain->PageCount(), 0);
 }
 

@@ -6,7 +6,12 @@
 #include "TPageLoader.h"
 #include "TDataModule1.h"
 #include "TLocalizer.h"
+#include "TBrushCard.h"
+#include "TEditCard.h"
 #include "TMessageDlg.h"
+#include "TPageEditing.h"
+#include "TPageRotator.h"
+#include "TSaveCard.h"
 #include "TPageListModel.h"
 #include "TPageView.h"
 #include "TThumbnailLoader.h"
@@ -15,6 +20,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QAbstractItemView>
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -98,15 +105,20 @@ QIcon CheckIcon(QWidget* w, bool checked)
     return QIcon(pm);
 }
 
-QLabel* Heading(QWidget* parent)
+void StyleHeading(QLabel* l)
 {
-    auto* l = new QLabel(parent);
     QFont f = l->font();
     f.setPointSizeF(f.pointSizeF() * 1.35);
     f.setBold(true);
     l->setFont(f);
     l->setStyleSheet(QStringLiteral("color: rgb(20,101,190); padding: 10px 12px 6px 12px;"
                                     "border-bottom: 1px solid #d0d7e2;"));
+}
+
+QLabel* Heading(QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    StyleHeading(l);
     return l;
 }
 
@@ -143,6 +155,12 @@ Tmain::Tmain(TDataModule1& dataModule, QWidget* parent) : QMainWindow(parent), F
 Tmain::~Tmain()
 {
     FormDestroy();
+    // The cards' tools refer to the page view and the page list: they go
+    // first, while those still exist.
+    delete CardPanel;
+    CardPanel = nullptr;
+    delete FEditing;
+    FEditing = nullptr;
 }
 
 TmdVelmaroWorkValue& Tmain::WorkValue() const
@@ -197,6 +215,33 @@ void Tmain::CreateControls()
     outer->addLayout(body, 1);
     setCentralWidget(central);
     CreateStatusBar();
+    CreateEditing();
+}
+
+void Tmain::CreateEditing()
+{
+    TEditHost host;
+    host.View = [this]() -> TPageView& { return *ImageEnView1; };
+    host.Pages = [this]() -> TPageListModel& { return *FPages; };
+    host.WorkValue = [this]() -> TmdVelmaroWorkValue& { return WorkValue(); };
+    host.SelectedRow = [this] { return ImageEnMView1->SelectedRow(); };
+    host.SelectedRows = [this] { return ImageEnMView1->SelectedRows(); };
+    host.NoRefre = [this]() -> bool& { return no_refre; };
+    host.SaveCardActive = [this] { return ActiveCard() == CardSave; };
+    host.SaveColorIndex = [this] { return FSaveCard->cmbSaveColor->currentIndex(); };
+    host.ShowCurImage = [this] { ShowCurImage(); };
+    host.ShowError = [this](const QString& key, const QString& detail) { TMessageDlg::Error(this, key, detail); };
+    FEditing = new TPageEditing(host, cardEdit, cardBrush, this);
+    auto* edit = static_cast<QVBoxLayout*>(cardEdit->layout());
+    edit->insertWidget(1, FEditing->EditCard());
+    auto* brush = static_cast<QVBoxLayout*>(cardBrush->layout());
+    brush->insertWidget(1, FEditing->BrushCard());
+    chkitemCrop = FEditing->EditCard()->chkitemCrop;
+    btnRotateLeft->setEnabled(true);
+    btnRotateRight->setEnabled(true);
+    connect(btnRotateLeft, &QToolButton::clicked, this, [this] { FEditing->Rotator().btnRotateLeftItemClick(); });
+    connect(btnRotateRight, &QToolButton::clicked, this, [this] { FEditing->Rotator().btnRotateRightItemClick(); });
+    connect(btnRotate180, &QToolButton::clicked, this, [this] { FEditing->Rotator().btnRotate180ItemClick(); });
 }
 
 QWidget* Tmain::CreateSideBar()
@@ -274,9 +319,15 @@ QWidget* Tmain::CreateCards()
     };
     cardScan = makeCard(seScan);
     cardOpenFile = makeCard(seOpen);
-    cardSave = makeCard(seSaveAs);
     cardEdit = makeCard(seEdit);
     cardBrush = makeCard(seBrush);
+    // The save card brings its own heading.
+    FSaveCard = new TSaveCard(WorkValue(), CardPanel);
+    FSaveCard->SetHost(this);
+    cardSave = FSaveCard;
+    seSaveAs = FSaveCard->seSaveAs;
+    StyleHeading(seSaveAs);
+    cbSaveMiltiPagePDF = FSaveCard->cbSaveMiltiPagePDF;
 
     itOpenBrowser = new QToolButton(cardOpenFile);
     itOpenBrowser->setObjectName(QStringLiteral("itOpenBrowser"));
@@ -292,20 +343,9 @@ QWidget* Tmain::CreateCards()
     connect(itOpenBrowser, &QToolButton::clicked, this, &Tmain::itOpenBrowserItemClick);
     cardOpenFile->layout()->addWidget(itOpenBrowser);
 
-    chkitemCrop = new QCheckBox(cardEdit);
-    chkitemCrop->setObjectName(QStringLiteral("chkitemCrop"));
-    chkitemCrop->setContentsMargins(12, 0, 0, 0);
-    chkitemCrop->setStyleSheet(QStringLiteral("QCheckBox { padding-left: 12px; }"));
-    connect(chkitemCrop, &QCheckBox::toggled, this, [this] { ApplyCrop(); });
-    cardEdit->layout()->addWidget(chkitemCrop);
-
-    cbSaveMiltiPagePDF = new QCheckBox(cardSave);
-    cbSaveMiltiPagePDF->setObjectName(QStringLiteral("cbSaveMiltiPagePDF"));
-    cbSaveMiltiPagePDF->setStyleSheet(QStringLiteral("QCheckBox { padding-left: 12px; }"));
-    cardSave->layout()->addWidget(cbSaveMiltiPagePDF);
-
     for (QWidget* card : {cardScan, cardOpenFile, cardSave, cardEdit, cardBrush}) {
-        static_cast<QVBoxLayout*>(card->layout())->addStretch(1);
+        if (card != cardSave)
+            static_cast<QVBoxLayout*>(card->layout())->addStretch(1);
         CardPanel->addWidget(card);
     }
     // The design-time card.
@@ -428,9 +468,6 @@ QWidget* Tmain::CreatePageList()
     t->addWidget(btnCheckAll);
     t->addWidget(btnUnCheckAll);
     t->addStretch(1);
-    // Turning pages belongs to the editing tools, which connect these two.
-    btnRotateLeft->setEnabled(false);
-    btnRotateRight->setEnabled(false);
     connect(btnToUp, &QToolButton::clicked, this, &Tmain::btnToUpClick);
     connect(btnToDown, &QToolButton::clicked, this, &Tmain::btnToDownClick);
     connect(btnDeleteSelectImage, &QToolButton::clicked, this, &Tmain::DeleteImagesFromList);
@@ -482,6 +519,8 @@ void Tmain::FormCreate()
     TmdVelmaroWorkValue& wv = WorkValue();
     // 1. The scanner interface is created by the scanning panel, which
     //    delivers its pages to StoreAcquiredPage.
+    // 2.
+    FSaveCard->cbJpgQuality->view()->setMinimumWidth(200);
     // 3.
     vaR_scan_counter = 0;
     // 4.
@@ -493,8 +532,8 @@ void Tmain::FormCreate()
     var_ColorBrush_Flag = 0;
     // 8.
     wv.Setdictionary3(std::make_unique<TScanInfoList>());
-    // 9. and 10. The brush panel sets up its tool when it is built.
-    ImageEnView1->SetUndoLimit(20);
+    // 9. and 10. Undo limit, the brush and its card.
+    FEditing->Startup();
     fInitialized = true;
     // 11.
     wv.SetSaveShowCountPageText(QStringLiteral("pages"));
@@ -519,8 +558,9 @@ void Tmain::FormCreate()
     // 15.
     wv.SetfrmMainCaption(wv.AppName());
     setWindowTitle(wv.frmMainCaption());
-    // 16. The output and scan settings are read by the save and scan panels.
+    // 16.
     LoadOption();
+    FSaveCard->ReadSaveAs();
     TMessageDlg::ChangeStandartMessage();
     // 17.
     TVelmaroWorkValue::ClearFolderImage(wv.Path_Tmp());
@@ -549,7 +589,8 @@ void Tmain::FormDestroy()
     delete FThumbs;
     FThumbs = nullptr;
     TmdVelmaroWorkValue& wv = WorkValue();
-    // 1. The save and scan panels store their settings when they close.
+    // 1.
+    FSaveCard->WriteSaveAs();
     // 2.
     wv.Setdictionary3(nullptr);
     // 4.
@@ -560,8 +601,7 @@ void Tmain::FormDestroy()
 
 void Tmain::LoadOption()
 {
-    cbSaveMiltiPagePDF->setChecked(WorkValue().paramsINI().Values(QStringLiteral("SaveMultiPagePDF")) ==
-                                   QStringLiteral("1"));
+    FSaveCard->LoadOption();
 }
 
 QString Tmain::GetMyDoc()
@@ -580,10 +620,9 @@ void Tmain::GoLocalize()
     itOpenBrowser->setText(LocalizeText("itOpenBrowser"));
     seScan->setText(LocalizeText("seScan"));
     seEdit->setText(LocalizeText("seEdit"));
-    chkitemCrop->setText(LocalizeText("chkitemCrop"));
     seBrush->setText(LocalizeText("seBrush"));
-    seSaveAs->setText(LocalizeText("seSaveAs"));
-    cbSaveMiltiPagePDF->setText(LocalizeText("cbSaveMiltiPagePDF"));
+    FEditing->GoLocalize();
+    FSaveCard->GoLocalize();
     const std::pair<QToolButton*, const char*> hints[] = {
         {btnToUp, "btnToUp"},
         {btnToDown, "btnToDown"},
@@ -703,7 +742,47 @@ void Tmain::wdgItemSaveItemSelect()
     if (PageCount() == 0)
         return;
     CardPanel->setCurrentIndex(CardSave);
+    FSaveCard->FullDropDownItem1Change();
     EnterSaveMode();
+}
+
+// ---------------------------------------------------------------------------
+// What the save card asks of the window
+
+bool Tmain::PageViewHasPage() const
+{
+    return ImageEnView1->HasPage();
+}
+
+std::vector<int> Tmain::CheckedPageTags() const
+{
+    const QList<int> tags = FPages->CheckedTags();
+    return std::vector<int>(tags.begin(), tags.end());
+}
+
+bool Tmain::CropEnabled() const
+{
+    return FEditing->CropOn();
+}
+
+void Tmain::RefreshSavePreview()
+{
+    ImageEnView1->viewport()->update();
+}
+
+void Tmain::ApplyScanPanelSettings(const TScanPanelSettings& settings)
+{
+    FScanSettings = settings;
+}
+
+TScanPanelSettings Tmain::ScanPanelSettings() const
+{
+    return FScanSettings;
+}
+
+void Tmain::ShowError(QWidget* parent, const QString& key, const QString& detail)
+{
+    TMessageDlg::Error(parent ? parent : this, key, detail);
 }
 
 void Tmain::wdgItemAboutItemClick()

@@ -10,6 +10,9 @@
 //
 // Everything runs on the user-interface thread; only the thumbnail loader
 // works on other threads and reports back through queued signals.
+#include "ISaveCardHost.h"
+#include "TScanPanelSettings.h"
+
 #include <QEvent>
 #include <QList>
 #include <QMainWindow>
@@ -33,14 +36,16 @@ class TDataModule1;
 class TIEBitmap;
 class TPageListModel;
 class TPageLoader;
+class TPageEditing;
 class TPageView;
+class TSaveCard;
 class TScanInfo;
 class TThumbnailLoader;
 struct TThumbnailRequest;
 class TThumbnailView;
 class TmdVelmaroWorkValue;
 
-class Tmain : public QMainWindow {
+class Tmain : public QMainWindow, public ISaveCardHost {
     Q_OBJECT
 public:
     // Sent (QCoreApplication::sendEvent) to the main window after the
@@ -130,6 +135,15 @@ public:
     // benchmarks. Returns false on timeout.
     bool WaitForThumbnails(int timeoutMs = 60000);
 
+    // ---- What the save card asks of the window -------------------------
+    bool PageViewHasPage() const override;
+    std::vector<int> CheckedPageTags() const override;
+    bool CropEnabled() const override;
+    void RefreshSavePreview() override;
+    void ApplyScanPanelSettings(const TScanPanelSettings& settings) override;
+    TScanPanelSettings ScanPanelSettings() const override;
+    void ShowError(QWidget* parent, const QString& key, const QString& detail) override;
+
     // ---- State fields ----------------------------------------------------
     bool fInitialized = false;
     bool no_refre = false;
@@ -157,8 +171,11 @@ public:
     QLabel* seSaveAs = nullptr;
     QLabel* seEdit = nullptr;
     QLabel* seBrush = nullptr;
-    QCheckBox* chkitemCrop = nullptr;
-    QCheckBox* cbSaveMiltiPagePDF = nullptr;
+    // The editing tools fill the Edit and Brush cards; the save card is cardSave.
+    TPageEditing* FEditing = nullptr;
+    TSaveCard* FSaveCard = nullptr;
+    QCheckBox* chkitemCrop = nullptr;          // on the Edit card
+    QCheckBox* cbSaveMiltiPagePDF = nullptr;   // on the save card
     QWidget* Panel10 = nullptr;
     TPageView* ImageEnView1 = nullptr;
     QWidget* Panel12 = nullptr;
@@ -199,6 +216,7 @@ private:
     QWidget* CreateCentre();
     QWidget* CreatePageList();
     void CreateStatusBar();
+    void CreateEditing();
     void SideItemClicked(QListWidgetItem* item);
     void ShowSettingsError(const QString& message);
     // Appends the pages of one file; returns their thumbnail requests.
@@ -206,7 +224,6 @@ private:
     void OnThumbnailFailed(int tag, const QString& message);
     void OnThumbnailProgress(int done, int total);
     void ClearPageView();
-    void ApplyCrop();
 
     TDataModule1& FDataModule;
     TThumbnailLoader* FThumbs = nullptr;
@@ -216,4 +233,7 @@ private:
     QSet<QString> FReportedFailures;
     int FMarkedSideItem = ItemScan;
     bool FDestroyed = false;
+    // The scan settings stored with the save settings, kept until a scan
+    // card shows them.
+    TScanPanelSettings FScanSettings;
 };

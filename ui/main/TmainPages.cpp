@@ -8,7 +8,9 @@
 #include "QImageBridge.h"
 #include "TDataModule1.h"
 #include "TLocalizer.h"
+#include "TCropFrame.h"
 #include "TMessageDlg.h"
+#include "TPageEditing.h"
 #include "TOpenImageDialog.h"
 #include "TPageListModel.h"
 #include "TPageLoader.h"
@@ -188,7 +190,7 @@ void Tmain::wdgItemClearItemClick()
 {
     // 1. Stays unchecked when the user declines.
     chkitemCrop->setChecked(false);
-    ApplyCrop();
+    FEditing->CropFrame().chkitemCropItemCheckChanged();
     // 2.
     if (!TMessageDlg::Confirm(this, QStringLiteral("msgDeleteAllDocs")))
         return;
@@ -216,15 +218,6 @@ void Tmain::wdgItemClearItemClick()
 
 // ---------------------------------------------------------------------------
 // Page view
-
-void Tmain::ApplyCrop()
-{
-    // The crop frame's own look belongs to the crop tool; here only its box.
-    if (ImageEnView1->LayersCount() > 1 && ImageEnView1->Mode() == TPageViewMode::Edit) {
-        ImageEnView1->Layer(1).ShowBox = chkitemCrop->isChecked();
-        ImageEnView1->viewport()->update();
-    }
-}
 
 void Tmain::ShowCurImage()
 {
@@ -272,12 +265,13 @@ void Tmain::ShowCurImage()
         // size last known, and the reason.
         ImageEnView1->ShowEmptyPage(QSize(r.Width(), r.Height()));
     }
-    // 6.
-    ImageEnView1->AddLayer(QRectF(r.CropPos().Left(), r.CropPos().Top(), r.CropPos().Right(), r.CropPos().Bottom()));
+    // 6. and 7. The crop frame from the record, the Crop switch applied,
+    //    the Edit card's values (and curBrightness, curContrast) from the record.
+    {
+        TFlagGuard g(no_refre);
+        FEditing->PageShown(r);
+    }
     EnterEditMode();
-    // 7.
-    WorkValue().SetcurBrightness(r.Brightness());
-    WorkValue().SetcurContrast(r.Contrast());
     // 8.
     switch (ActiveCard()) {
     case CardBrush: {
@@ -308,28 +302,21 @@ void Tmain::EnterEditMode()
 {
     if (PageCount() == 0)
         return;
-    ImageEnView1->SetMode(TPageViewMode::Edit);
-    if (ImageEnView1->LayersCount() > 1) {
-        ImageEnView1->SetCurrentLayer(1);
-        ImageEnView1->Layer(1).ShowBox = chkitemCrop->isChecked();
-    }
-    if (ImageEnView1->LayersCount() > 0)
-        ImageEnView1->Layer(0).Visible = true;
-    ImageEnView1->viewport()->update();
+    FEditing->EnterEditMode();
 }
 
 void Tmain::EnterBrushMode()
 {
     if (PageCount() == 0)
         return;
-    ImageEnView1->SetMode(TPageViewMode::Brush);
+    FEditing->EnterBrushMode();
 }
 
 void Tmain::EnterSaveMode()
 {
     if (PageCount() == 0)
         return;
-    ImageEnView1->SetMode(TPageViewMode::Save);
+    FEditing->EnterSaveMode();
 }
 
 double Tmain::GetCurrentZoom()
