@@ -268,12 +268,14 @@ void TestPageView::conversionAgreesWithPainting_data()
     QTest::addColumn<double>("zoom");
     QTest::addColumn<QPoint>("scroll");
     QTest::addColumn<bool>("refined");
-    QTest::newRow("25 percent, centred, fast") << 25.0 << QPoint(0, 0) << false;
-    QTest::newRow("25 percent, centred, smooth") << 25.0 << QPoint(0, 0) << true;
-    QTest::newRow("37.5 percent, smooth") << 37.5 << QPoint(0, 0) << true;
-    QTest::newRow("100 percent, scrolled") << 100.0 << QPoint(150, 90) << true;
-    QTest::newRow("250 percent, scrolled") << 250.0 << QPoint(700, 500) << true;
-    QTest::newRow("400 percent, scrolled far") << 400.0 << QPoint(2100, 1500) << true;
+    QTest::addColumn<QImage::Format>("format"); // of the page given to the view
+    const auto rgb32 = QImage::Format_RGB32, bgr = QImage::Format_BGR888, rgb = QImage::Format_RGB888;
+    QTest::newRow("25 percent, centred, fast") << 25.0 << QPoint(0, 0) << false << rgb32;
+    QTest::newRow("25 percent, centred, smooth") << 25.0 << QPoint(0, 0) << true << rgb32;
+    QTest::newRow("37.5 percent, smooth, page as BGR") << 37.5 << QPoint(0, 0) << true << bgr;
+    QTest::newRow("100 percent, scrolled, page as BGR") << 100.0 << QPoint(150, 90) << true << bgr;
+    QTest::newRow("250 percent, scrolled, page as RGB") << 250.0 << QPoint(700, 500) << true << rgb;
+    QTest::newRow("400 percent, scrolled far") << 400.0 << QPoint(2100, 1500) << true << rgb32;
 }
 
 // Round trips between page and screen, and the painted pixel at the screen
@@ -283,9 +285,10 @@ void TestPageView::conversionAgreesWithPainting()
     QFETCH(double, zoom);
     QFETCH(QPoint, scroll);
     QFETCH(bool, refined);
+    QFETCH(QImage::Format, format);
     TViewFixture f(320, 240);
     const QImage page = BlockImage(640, 480);
-    f.View->SetImage(page);
+    f.View->SetImage(page.convertToFormat(format));
     f.View->SetZoom(zoom);
     f.Settle();
     f.View->SetScrollPos(scroll);
@@ -786,6 +789,17 @@ void TestPageView::brushToolStrokesAndUndo()
     QVERIFY(f.View->Undo());
     QCOMPARE(f.View->Image().format(), QImage::Format_Mono);
     QCOMPARE(f.View->Image(), original);
+
+    // A colour page given as blue, green, red keeps its colours when painted.
+    const QImage colour = BlockImage(100, 100).convertToFormat(QImage::Format_BGR888);
+    f.View->SetImage(colour);
+    QTest::mousePress(vp, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, at);
+    QCOMPARE(f.View->Image().pixel(50, 50), qRgb(0, 0, 0));
+    QCOMPARE(f.View->Image().pixel(20, 70), BlockColour(1, 4));
+    QVERIFY(f.View->Undo());
+    QCOMPARE(f.View->Image(), colour);
+    f.View->SetImage(original);
 
     // Without a tool, a press in the brush mode changes nothing.
     f.View->SetBrushTool(nullptr);

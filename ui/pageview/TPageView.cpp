@@ -63,6 +63,22 @@ QImage MonoToGray(const QImage& mono)
     return gray;
 }
 
+// 24-bit pages (the page bitmaps come as blue, green, red) to the 32-bit form
+// the painter blits; Qt's general conversion takes several times longer.
+QImage Rgb24ToRgb32(const QImage& image)
+{
+    const bool bgr = image.format() == QImage::Format_BGR888;
+    QImage out(image.size(), QImage::Format_RGB32);
+    const int w = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* s = image.constScanLine(y);
+        auto* d = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x, s += 3)
+            d[x] = bgr ? qRgb(s[2], s[1], s[0]) : qRgb(s[0], s[1], s[2]);
+    }
+    return out;
+}
+
 // Grip k of a rectangle: 0 top-left, then clockwise (1 top, 2 top-right,
 // 3 right, 4 bottom-right, 5 bottom, 6 bottom-left, 7 left).
 QPointF GripPoint(const QRectF& r, int k)
@@ -174,6 +190,10 @@ void TPageView::BuildDisplayImage()
     case QImage::Format_Grayscale8:
         FDisplay = FImage;
         break;
+    case QImage::Format_BGR888:
+    case QImage::Format_RGB888:
+        FDisplay = Rgb24ToRgb32(FImage);
+        break;
     default:
         FDisplay = FImage.convertToFormat(FImage.hasAlphaChannel()
                                               ? QImage::Format_ARGB32_Premultiplied
@@ -210,8 +230,11 @@ void TPageView::ReplaceImage(const QImage& image)
 QImage& TPageView::BeginImageEdit()
 {
     if (!FImage.isNull() && !IsNativeDisplayFormat(FImage.format())) {
-        FImage = FImage.convertToFormat(FImage.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                 : QImage::Format_RGB32);
+        // The display form of a colour page is already this 32-bit image.
+        const bool displayIs32 = !FDisplay.isNull() && IsNativeDisplayFormat(FDisplay.format());
+        FImage = displayIs32 ? FDisplay
+                             : FImage.convertToFormat(FImage.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                               : QImage::Format_RGB32);
         FDisplay = QImage();
     }
     FEmptyPage = false;
