@@ -30,7 +30,9 @@ QImage MakePage(bool colour)
             for (int x = 200; x < kPageW - 200; x += 37)
                 p.fillRect(x, y, 25 + (x * 7 + y) % 9, 30, colour ? QColor(20 + x % 200, 40, 120) : Qt::black);
     }
-    return colour ? page : page.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    // As the page sources hand pages over: blue-green-red or 1-bit.
+    return colour ? page.convertToFormat(QImage::Format_BGR888)
+                  : page.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
 }
 
 std::unique_ptr<TPageView> MakeView(const QImage& page)
