@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -54,15 +55,6 @@ void Localize(QComboBox* list, const char* const (&keys)[N])
         list->setItemText(int(i), LocalizeText(QString::fromLatin1(keys[i])));
 }
 
-class TFlagGuard {
-public:
-    explicit TFlagGuard(bool& flag) : FFlag(flag), FOld(flag) { FFlag = true; }
-    ~TFlagGuard() { FFlag = FOld; }
-
-private:
-    bool& FFlag;
-    bool FOld;
-};
 
 } // namespace
 
@@ -181,7 +173,7 @@ void TBrushCard::Startup()
 
 void TBrushCard::SyncBrushControls()
 {
-    TFlagGuard g(FHost.NoRefre());
+    const QScopedValueRollback<bool> g(FHost.NoRefre(), true);
     cmbBrushShape->setCurrentIndex(int(FTool.Shape));
     for (int i = 0; i < int(std::size(Colors)); ++i)
         if (Colors[i] == FTool.Color) {
@@ -268,7 +260,7 @@ void TBrushCard::RefreBrush(const QString& name)
     const int row = FHost.SelectedRow();
     if (view.LayersCount() < 2 || row < 0)
         return;
-    TFlagGuard g(FHost.NoRefre());
+    const QScopedValueRollback<bool> g(FHost.NoRefre(), true);
     TScanInfo& page = FHost.WorkValue().dictionary3()->Items(FHost.Pages().Tag(row));
     if (name == QLatin1String("seBrush")) {
         tbSizeBrush->setValue(seSizeBrush->value());

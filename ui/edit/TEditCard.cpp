@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -40,16 +41,6 @@ void SetupPair(QSlider* track, QSpinBox* spin, int min, int max, int value)
     spin->setMinimumWidth(64);
 }
 
-// Sets a flag for the life of the guard and puts the old value back.
-class TFlagGuard {
-public:
-    explicit TFlagGuard(bool& flag) : FFlag(flag), FOld(flag) { FFlag = true; }
-    ~TFlagGuard() { FFlag = FOld; }
-
-private:
-    bool& FFlag;
-    bool FOld;
-};
 
 } // namespace
 
@@ -115,7 +106,7 @@ int TEditCard::Brightness() const { return seBrightness->value(); }
 void TEditCard::PageShown(const TScanInfo& r)
 {
     {
-        TFlagGuard g(FHost.NoRefre());
+        const QScopedValueRollback<bool> g(FHost.NoRefre(), true);
         seContrast->setValue(r.Contrast());
         tbContrast->setValue(r.Contrast());
         seBrightness->setValue(r.Brightness());
@@ -147,7 +138,7 @@ void TEditCard::RefreEdit(const QString& name)
     const int row = FHost.SelectedRow();
     if (view.LayersCount() < 2 || row < 0)
         return;
-    TFlagGuard g(FHost.NoRefre());
+    const QScopedValueRollback<bool> g(FHost.NoRefre(), true);
     TScanInfo& page = FHost.WorkValue().dictionary3()->Items(FHost.Pages().Tag(row));
     if (name == QLatin1String("seContrast")) {
         tbContrast->setValue(seContrast->value());
