@@ -55,7 +55,6 @@ void Localize(QComboBox* list, const char* const (&keys)[N])
         list->setItemText(int(i), LocalizeText(QString::fromLatin1(keys[i])));
 }
 
-
 } // namespace
 
 TBrushCard::TBrushCard(TEditHost host, QWidget* parent)

@@ -41,7 +41,6 @@ void SetupPair(QSlider* track, QSpinBox* spin, int min, int max, int value)
     spin->setMinimumWidth(64);
 }
 
-
 } // namespace
 
 TEditCard::TEditCard(TEditHost host, QWidget* parent)
