@@ -7,7 +7,7 @@
 # cut to 2480 x 3508) become one Group 4 PDF, by bench_pdf_builder from PBM
 # files, by ImageMagick from the same PBM files, and by tiff2pdf from the
 # equivalent Group 4 TIFF (which it copies without re-encoding). Best of three
-# runs each. Goals: at least 3 times faster than ImageMagick, at most 2 times
+# runs (one for ImageMagick, which takes minutes). Goals: at least 3 times faster than ImageMagick, at most 2 times
 # tiff2pdf's time.
 # Memory: the peak resident size (VmHWM) of documents of 1 and of 200 pages;
 # the ratio must stay under 1.5, since the builder holds one page at a time.
@@ -70,10 +70,11 @@ done
 tiffcp -c g4 "${tifs[@]}" "$work/pages-g4.tif"
 
 now() { date +%s.%N; }
-# best_of CMD...: the shortest wall time of three runs, in seconds.
+# best_of RUNS CMD...: the shortest wall time of RUNS runs, in seconds.
 best_of() {
-  local best=""
-  for _ in 1 2 3; do
+  local best="" runs=$1
+  shift
+  for _ in $(seq "$runs"); do
     local t0 t1
     t0=$(now)
     "$@" >/dev/null
@@ -83,9 +84,11 @@ best_of() {
   echo "$best"
 }
 
-t_ours=$(best_of "$driver" "$work/ours.pdf" "$work"/page*.pbm)
-t_im=$(best_of imagemagick "$work"/page*.pbm -compress Group4 "$work/im.pdf")
-t_t2p=$(best_of tiff2pdf -o "$work/t2p.pdf" "$work/pages-g4.tif")
+t_ours=$(best_of 3 "$driver" "$work/ours.pdf" "$work"/page*.pbm)
+# ImageMagick takes minutes (it holds all 50 pages at 16 bits per sample);
+# one run is enough to see where it stands.
+t_im=$(best_of 1 imagemagick "$work"/page*.pbm -compress Group4 "$work/im.pdf")
+t_t2p=$(best_of 3 tiff2pdf -o "$work/t2p.pdf" "$work/pages-g4.tif")
 
 for f in ours im t2p; do
   pages=$(pdfinfo "$work/$f.pdf" | awk '/^Pages:/ { print $2 }')
@@ -99,7 +102,7 @@ m1=$(hwm 1)
 m200=$(hwm 200)
 
 size() { stat -c %s "$1"; }
-echo "Speed: 50 bilevel A4 300 dpi pages to one Group 4 PDF (best of 3, wall time)"
+echo "Speed: 50 bilevel A4 300 dpi pages to one Group 4 PDF (wall time; best of 3, ImageMagick 1 run)"
 printf '  bench_pdf_builder  %7.3f s  %9d bytes\n' "$t_ours" "$(size "$work/ours.pdf")"
 printf '  ImageMagick        %7.3f s  %9d bytes\n' "$t_im" "$(size "$work/im.pdf")"
 printf '  tiff2pdf (G4 TIFF) %7.3f s  %9d bytes\n' "$t_t2p" "$(size "$work/t2p.pdf")"
