@@ -1,6 +1,7 @@
 #pragma once
 // Image files other than PDF and TIFF (BMP page files and edited copies, PNG,
-// JPEG, GIF and whatever Qt's image plugins read). The format is recognised
+// JPEG, GIF and whatever Qt's image plugins read). JPEG and PNG files are
+// read with libjpeg and libpng directly, the others through Qt. The format is recognised
 // from the content, never from the extension: a file whose extension names
 // another format is read as what it is, the same way it was opened.
 #include "TIEBitmap.h"

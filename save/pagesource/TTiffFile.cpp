@@ -52,6 +52,9 @@ TTiffFile::~TTiffFile()
 void TTiffFile::Fail(const std::string& what)
 {
     std::string msg = what;
+    // libtiff names the file in its messages; the error names it already.
+    for (std::size_t at; !FPath.empty() && (at = FError.find(FPath + ": ")) != std::string::npos;)
+        FError.erase(at, FPath.size() + 2);
     if (!FError.empty()) msg += " (" + FError + ")";
     FError.clear();
     throw EVelmaroError(msg, FPath);
@@ -63,6 +66,8 @@ int TTiffFile::ReadableFrameCount()
         FError.clear();
         FCount = int(TIFFNumberOfDirectories(FTif));
         FCountError = FError;
+        for (std::size_t at; !FPath.empty() && (at = FCountError.find(FPath + ": ")) != std::string::npos;)
+            FCountError.erase(at, FPath.size() + 2);
         FError.clear();
     }
     return FCount;

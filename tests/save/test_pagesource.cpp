@@ -194,6 +194,36 @@ TEST(QImageBridge, TransparencyIsLaidOntoWhite)
     EXPECT_EQ(b.GetRGB(1, 0), 0xC86400u);
 }
 
+TEST(PngFiles, PalettesGreyDepthsAndTransparencyBecomeTheSamePixelsAsQtSees)
+{
+    TempDir dir;
+    QImage rgb(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) rgb.setPixel(x, y, qRgb(x * 30, y * 50, 200 - x * 20));
+    QImage palette = rgb.convertToFormat(QImage::Format_Indexed8);
+    QImage grey16 = rgb.convertToFormat(QImage::Format_Grayscale16);
+    QImage alpha(7, 5, QImage::Format_ARGB32);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) alpha.setPixel(x, y, qRgba(0, 0, 0, x * 40)); // black fading in over white
+    const std::pair<const char*, QImage*> cases[] = {
+        {"rgb.png", &rgb}, {"palette.png", &palette}, {"grey16.png", &grey16}, {"alpha.png", &alpha}};
+    for (const auto& [name, img] : cases) {
+        img->setDotsPerMeterX(DpiToDotsPerMeter(150));
+        img->setDotsPerMeterY(DpiToDotsPerMeter(150));
+        ASSERT_TRUE(img->save(Q(dir / name), "PNG"));
+        const TIEBitmap page = LoadPage(Q(dir / name), 0);
+        ASSERT_EQ(page.PixelFormat(), TIEPixelFormat::ie24RGB) << name;
+        EXPECT_EQ(page.DpiX, 150) << name;
+        const TIEBitmap expected = BitmapFromQImage(*img);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x) {
+                const uint32_t a = page.GetRGB(x, y), b = expected.GetRGB(x, y);
+                for (int shift : {0, 8, 16}) // compositing may round differently by one level
+                    EXPECT_NEAR(int(a >> shift & 255), int(b >> shift & 255), 1) << name << " " << x << "," << y;
+            }
+    }
+}
+
 TEST(TiffFrames, BilevelFramesStayOneBitWhateverPhotometricAndFillOrder)
 {
     TempDir dir;
