@@ -47,11 +47,11 @@ const QImage& TPreviewCache::Adjusted(const QImage& page, int contrast, int brig
 {
     const TAdjustedKey key{page.cacheKey(), contrast, brightness};
     if (!(key == FAdjustedKey) || FAdjusted.isNull()) {
-        // Into the same buffer each time: no fresh pages to fault in while a
-        // track bar is dragged.
-        FWork = Base(page);
-        ImageBrightContrast(FWork, 0, FWork.Width(), 0, FWork.Height(), contrast, brightness);
-        FAdjusted = ToDisplay(FWork);
+        // The adjusted bitmap lives only until it is converted for display:
+        // keeping it to reuse its buffer saved no measurable time.
+        TIEBitmap work = Base(page);
+        ImageBrightContrast(work, 0, work.Width(), 0, work.Height(), contrast, brightness);
+        FAdjusted = ToDisplay(work);
         FAdjustedKey = key;
         ++FBuilds;
     }
@@ -105,7 +105,6 @@ void TPreviewCache::Clear()
 {
     FBase = TIEBitmap();
     FBaseKey = 0;
-    FWork = TIEBitmap();
     FAdjusted = QImage();
     FAdjustedKey = {};
     FSave = QImage();

@@ -56,7 +56,6 @@ private:
     // The page as a page bitmap, for the page image with this cache key.
     qint64 FBaseKey = 0;
     TIEBitmap FBase;
-    TIEBitmap FWork; // the adjusted page before conversion for display
 
     struct TAdjustedKey {
         qint64 Page = 0;
