@@ -3,7 +3,11 @@
 //   velmaro_shots OUTDIR FILE...
 #include "TDataModule1.h"
 #include "TVelmaroApplication.h"
+#include "TOpenImageDialog.h"
 #include "Tmain.h"
+
+#include <QFileInfo>
+#include <QThread>
 
 #include <QDir>
 #include <QSplitter>
@@ -37,6 +41,23 @@ int main(int argc, char** argv)
             (w.*c.Select)();
             QCoreApplication::processEvents();
             w.grab().save(out.filePath(c.Name));
+        }
+        if (!files.isEmpty()) {
+            TOpenImageDialog dlg(&w);
+            dlg.setDirectory(QFileInfo(files.first()).absolutePath());
+            dlg.show();
+            // The folder is listed in the background; select once it is.
+            for (int i = 0; i < 50; ++i) {
+                QCoreApplication::processEvents();
+                QThread::msleep(10);
+            }
+            dlg.selectFile(QFileInfo(files.first()).absoluteFilePath());
+            emit dlg.currentChanged(QFileInfo(files.first()).absoluteFilePath());
+            for (int i = 0; i < 50; ++i) {
+                QCoreApplication::processEvents();
+                QThread::msleep(10);
+            }
+            dlg.grab().save(out.filePath("8-open-dialog.png"));
         }
         w.resize(1400, 900);
         w.AdvSplitter1->setSizes({600, 560});

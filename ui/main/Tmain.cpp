@@ -326,7 +326,10 @@ QWidget* Tmain::CreateCards()
     FSaveCard->SetHost(this);
     cardSave = FSaveCard;
     seSaveAs = FSaveCard->seSaveAs;
-    StyleHeading(seSaveAs);
+    // The same heading look as the other cards (the card's own margins
+    // already indent it).
+    seSaveAs->setFont(seEdit->font());
+    seSaveAs->setStyleSheet(seEdit->styleSheet().replace(QStringLiteral("6px 12px"), QStringLiteral("6px 0px")));
     cbSaveMiltiPagePDF = FSaveCard->cbSaveMiltiPagePDF;
 
     itOpenBrowser = new QToolButton(cardOpenFile);
