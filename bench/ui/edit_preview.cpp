@@ -8,6 +8,7 @@
 #include "TEditCard.h"
 #include "TPageEditing.h"
 #include "TPageListModel.h"
+#include "TCropFrame.h"
 #include "TPageView.h"
 #include "TPreviewCache.h"
 #include "TScanInfoList.h"
@@ -94,6 +95,9 @@ void BM_TrackBarStep(benchmark::State& state)
         view.viewport()->render(&target);
         benchmark::DoNotOptimize(target.constBits());
     }
+    // One recomputation per step, or the step measured nothing.
+    state.counters["builds_per_step"] =
+        double(editing.CropFrame().Cache().Builds()) / double(state.iterations());
 }
 BENCHMARK(BM_TrackBarStep)->Unit(benchmark::kMillisecond);
 
