@@ -3,6 +3,7 @@
 #include "TStream.h"
 #include "VelmaroError.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <random>
@@ -169,3 +170,10 @@ void PDFWrite(TStream& stream, const void* data, std::size_t count)
 }
 
 void PDFWrite(TStream& stream, std::string_view text) { PDFWrite(stream, text.data(), text.size()); }
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}

@@ -45,6 +45,9 @@ TPDFDocumentID RandomPDFDocumentID();
 // allow. Bytes that are not valid UTF-8 are kept as they are.
 std::string PDFTextString(std::string_view utf8);
 
+// ASCII letters compared without regard to case (keys, paper names).
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+
 // Writes all bytes or throws EVelmaroError: a short write means the medium
 // failed and the document would be incomplete.
 void PDFWrite(TStream& stream, std::string_view text);

@@ -10,17 +10,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool SameKey(std::string_view a, std::string_view b)
-{
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-} // namespace
-
 void TIEPDFDictionaryObject::Write(TStream& stream)
 {
     PDFWrite(stream, "<< ");
@@ -61,13 +50,14 @@ void TIEPDFDictionaryObject::AddRef(std::string key, int32_t objNumber) { Add(st
 TIEPDFObject* TIEPDFDictionaryObject::Get(std::string_view key) const
 {
     for (const auto& [k, v] : FItems)
-        if (SameKey(k, key)) return v.get();
+        if (SameTextIgnoringCase(k, key)) return v.get();
     return nullptr;
 }
 
 bool TIEPDFDictionaryObject::Remove(std::string_view key)
 {
-    const auto it = std::find_if(FItems.begin(), FItems.end(), [&](const auto& e) { return SameKey(e.first, key); });
+    const auto it = std::find_if(FItems.begin(), FItems.end(),
+                                 [&](const auto& e) { return SameTextIgnoringCase(e.first, key); });
     if (it == FItems.end()) return false;
     FItems.erase(it);
     return true;

@@ -1,5 +1,7 @@
 #include "TIOPDFPaperSize.h"
 
+#include "PDFFormat.h"
+
 #include <algorithm>
 
 const std::vector<TIOPDFPaperSizeInfo>& PDFPaperSizes()
@@ -16,21 +18,10 @@ const std::vector<TIOPDFPaperSizeInfo>& PDFPaperSizes()
     return sizes;
 }
 
-namespace {
-
-bool SameText(std::string_view a, std::string_view b)
-{
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-} // namespace
-
 TIOPDFPaperSize PDFPaperSizeFromName(std::string_view name)
 {
     for (const auto& s : PDFPaperSizes())
-        if (SameText(s.Name, name)) return s.Size;
+        if (SameTextIgnoringCase(s.Name, name)) return s.Size;
     return iepUnknown;
 }
 
