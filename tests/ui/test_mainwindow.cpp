@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -268,8 +269,17 @@ void TestMainWindow::openFilesInOrderWithRecords()
     // The last page appended is selected and shown.
     QCOMPARE(FMain->ImageEnMView1->SelectedRows(), QList<int>({7}));
     QCOMPARE(FMain->ImageEnView1->PageSize(), QSize(30, 20));
+    // The thumbnails are still being made (their results reach the window
+    // through its event loop), with the progress in the status bar; a page
+    // can be shown meanwhile.
+    QVERIFY(FMain->ThumbnailsPending());
+    QVERIFY(FMain->pbKontra->isVisible());
+    FMain->ImageEnMView1->SelectOnly(3);
+    FMain->ShowCurImage();
+    QCOMPARE(FMain->ImageEnView1->PageSize(), QSize(64, 32));
 
     QVERIFY(FMain->WaitForThumbnails());
+    QVERIFY(!FMain->pbKontra->isVisible());
     QVERIFY(boxes.Texts.isEmpty());
     // PDF pages are shown at 144 dpi: twice their size in points.
     QCOMPARE(FMain->FPages->data(FMain->FPages->index(0), TPageListModel::BottomTextRole).toString(),
