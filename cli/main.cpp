@@ -20,7 +20,13 @@ namespace {
 
 std::atomic<bool> gInterrupted{false};
 
-void OnInterrupt(int) { gInterrupted = true; }
+// The first Ctrl-C lets the file being written finish and stops there; a
+// second one ends the program at once.
+void OnInterrupt(int sig)
+{
+    gInterrupted = true;
+    std::signal(sig, SIG_DFL);
+}
 
 // Qt's image readers report damaged files through warnings on stderr; the
 // reason reaches the user in our own error message instead.
