@@ -171,6 +171,11 @@ TmdVelmaroWorkValue& Tmain::WorkValue() const
 void Tmain::CreateControls()
 {
     resize(1212, 708 + 21);
+    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        QRect r(QPoint(0, 0), size());
+        r.moveCenter(s->availableGeometry().center());
+        move(r.topLeft());
+    }
     setAcceptDrops(true);
 
     auto* central = new QWidget(this);
