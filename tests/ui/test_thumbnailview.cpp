@@ -19,6 +19,21 @@ void Fill(TPageListModel& m, int n)
         m.AppendPage(i, "10 x 20", "300 dpi");
 }
 
+// A strip of n pages shown at the given width.
+struct TShownStrip {
+    TShownStrip(int pages, int width)
+    {
+        Fill(M, pages);
+        V.SetPageModel(&M);
+        V.resize(width, 2000);
+        V.show();
+        Exposed = QTest::qWaitForWindowExposed(&V);
+    }
+    TPageListModel M;
+    TThumbnailView V;
+    bool Exposed = false;
+};
+
 } // namespace
 
 class TestThumbnailView : public QObject {
@@ -129,13 +144,10 @@ void TestThumbnailView::dropByEvents()
 {
     QFETCH(int, width);
     QFETCH(bool, multi);
-    TPageListModel m;
-    Fill(m, 5);
-    TThumbnailView v;
-    v.SetPageModel(&m);
-    v.resize(width, 2000);
-    v.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    TShownStrip s(5, width);
+    QVERIFY(s.Exposed);
+    TPageListModel& m = s.M;
+    TThumbnailView& v = s.V;
     QCOMPARE(v.MultiColumn(), multi);
 
     v.SelectOnly(0);
@@ -175,13 +187,10 @@ void TestThumbnailView::dropByEvents()
 
 void TestThumbnailView::markerLines()
 {
-    TPageListModel m;
-    Fill(m, 3);
-    TThumbnailView v;
-    v.SetPageModel(&m);
-    v.resize(180, 2000);
-    v.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    TShownStrip s(3, 180);
+    QVERIFY(s.Exposed);
+    TPageListModel& m = s.M;
+    TThumbnailView& v = s.V;
     const QRect r1 = v.visualRect(m.index(1));
     QCOMPARE(v.InsertionMarkerLine(1), QLine(r1.left() + 10, r1.top() - 3, r1.left() + r1.width() - 10, r1.top() - 3));
     const QRect r2 = v.visualRect(m.index(2));
@@ -196,13 +205,10 @@ void TestThumbnailView::markerLines()
 
 void TestThumbnailView::codeSelectionDoesNotSignal()
 {
-    TPageListModel m;
-    Fill(m, 3);
-    TThumbnailView v;
-    v.SetPageModel(&m);
-    v.resize(180, 800);
-    v.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    TShownStrip s(3, 180);
+    QVERIFY(s.Exposed);
+    TPageListModel& m = s.M;
+    TThumbnailView& v = s.V;
     QSignalSpy select(&v, &TThumbnailView::ImageSelect);
     v.SelectOnly(2);
     QCOMPARE(select.count(), 0);
