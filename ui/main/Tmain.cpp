@@ -1,8 +1,5 @@
 #include "Tmain.h"
 
-#include "ImageRotate.h"
-#include "QImageBridge.h"
-#include "StandardDialogTexts.h"
 #include "TPageLoader.h"
 #include "TDataModule1.h"
 #include "TLocalizer.h"

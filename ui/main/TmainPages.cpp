@@ -20,7 +20,6 @@
 #include "VelmaroError.h"
 
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QDoubleSpinBox>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -29,7 +28,6 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QStackedWidget>
-#include <QThread>
 #include <QToolButton>
 #include <QUrl>
 
