@@ -251,6 +251,7 @@ std::unique_ptr<TIEPDFStreamObject> TIEPDFBuilder::EncodeImage(const TIEBitmap& 
 
 std::string TIEPDFBuilder::FillOpacityState(double opacity)
 {
+    opacity = std::clamp(opacity, 0.0, 1.0); // readers reject ca outside 0..1
     const int d = std::clamp(int(std::trunc(opacity * 255)), 0, 255);
     const std::string name = "GSF" + std::to_string(d);
     if (!FUsedFillTransps[std::size_t(d)]) {

@@ -101,7 +101,6 @@ private:
     std::unique_ptr<TIEPDFDictionaryObject> FResources;
     std::unique_ptr<TIEPDFDictionaryObject> FCatalog;
     std::unique_ptr<TIEPDFDictionaryObject> FInfo;
-    std::array<bool, 256> FUsedStrokeTransps{};
     std::array<bool, 256> FUsedFillTransps{};
     std::vector<std::pair<double, double>> FPagesSizes;
     int FPageIndex = -1;

@@ -457,3 +457,24 @@ TEST(PDFBuilder, AStreamThatRefusesBytesFailsTheSave)
     b.AddPageWithImage(MakeColourPage(30, 30), p);
     EXPECT_THROW(b.SaveToStream(s), EVelmaroError);
 }
+
+TEST(PDFBuilder, EachOpacityGetsOneGraphicsStateAndRotationAddsAMatrix)
+{
+    TIEPDFBuilder b;
+    TIOParams p = ExportParams(ioPDF_UNCOMPRESSED);
+    b.AddPage(200, 100);
+    const TIEBitmap img = MakeColourPage(4, 2);
+    b.AddImage(10, 20, 40, 0, img, 0, 0.5, p);
+    b.AddImage(0, 0, 0, 0, img, 90, 0.5, p);
+    b.AddImage(0, 0, 0.25, 0.25, img, 0, 2.0, p); // clamped to 1; sizes below 1 become 1
+    const std::string pdf = Save(b);
+    EXPECT_NE(pdf.find("/ExtGState << /GSF127 << /ca 0.50\n>>\n/GSF255 << /ca 1\n>>\n>>"), std::string::npos) << pdf;
+    EXPECT_NE(pdf.find("\nq\n1. 0. 0. 1. 30.00 79.00 cm\n40.00 0. 0. 2.00 0. 0. cm\n1. 0. 0. 1. -0.50 -0.50 cm\n"
+                       "/GSF127 gs\n/lm0 Do\nQ"
+                       "\nq\n1. 0. 0. 1. 2.00 99.00 cm\n0.00 1.00 -1.00 0.00 0 0 cm\n4.00 0. 0. 2.00 0. 0. cm\n"
+                       "1. 0. 0. 1. -0.50 -0.50 cm\n/GSF127 gs\n/lm1 Do\nQ"
+                       "\nq\n1. 0. 0. 1. 0.50 99.50 cm\n1.00 0. 0. 1.00 0. 0. cm\n1. 0. 0. 1. -0.50 -0.50 cm\n"
+                       "/GSF255 gs\n/lm2 Do\nQ\nendstream"),
+              std::string::npos)
+        << pdf;
+}
