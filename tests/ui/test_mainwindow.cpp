@@ -502,6 +502,9 @@ void TestMainWindow::storeAcquiredPageWritesPageFiles()
     const QImage second(ScanDocs() + "1.bmp");
     QCOMPARE(QColor(second.pixel(1, 1)), QColor(0x12, 0x34, 0x56));
 
+    // The thumbnails are the window's own copies of the delivered pages.
+    QCOMPARE(QColor(FMain->FPages->Thumbnail(1).pixel(1, 1)), QColor(0x12, 0x34, 0x56));
+    QCOMPARE(QColor(FMain->FPages->Thumbnail(0).pixel(3, 4)), QColor(Qt::black));
     QCOMPARE(FMain->PageRecord(1).MultiPageFilePath(), ScanDocs() + "1.bmp");
     QCOMPARE(FMain->PageRecord(1).MultiPageFileIndex(), 0);
     QCOMPARE(FMain->PageRecord(0).CropPos().Right(), 100);

@@ -85,7 +85,7 @@ void TPageListModel::SetThumbnail(int tag, const QImage& image)
     if (image.width() > ThumbWidth || image.height() > ThumbHeight)
         it.Thumb = image.scaled(ThumbWidth, ThumbHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     else
-        it.Thumb = image;
+        it.Thumb = image.copy(); // never keep a view of someone else's pixels
     it.State = it.Thumb.isNull() ? TThumbState::Failed : TThumbState::Ready;
     const QModelIndex i = index(row);
     emit dataChanged(i, i);

@@ -42,7 +42,8 @@ public:
     int RowOfTag(int tag) const;
     QList<int> Tags() const;
 
-    // The image is scaled down to fit ThumbWidth x ThumbHeight when larger.
+    // The model keeps its own copy of the image, scaled down to fit
+    // ThumbWidth x ThumbHeight when larger.
     void SetThumbnail(int tag, const QImage& image);
     void SetFailed(int tag);
     void SetCaptions(int tag, const QString& bottomText, const QString& infoText);
