@@ -44,8 +44,8 @@ Page edits, applied to every page:
   --brightness N          -100 to 512
   --contrast N            -100 to 100
 
-  --threads 1|2           2 prepares the next page while one is written (the
-                          default on a machine with more than one core)
+  --threads 1|2           2 prepares the next page on a second core while one is
+                          written; holds two more pages in memory (default 1)
   --help                  this text
 
 Values are matched without regard to case. Prints the path of every file

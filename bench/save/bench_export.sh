@@ -5,8 +5,8 @@
 #     velmaro-cli against ImageMagick doing the same, and against only
 #     decoding the same pages (the floor).
 #  2. Peak memory of 1 page against 200 pages, one file and one file per page.
-# velmaro-cli runs as it does by default (the next page prepared on a second
-# core) and once with --threads 1 for the speed-up of that second core.
+# velmaro-cli runs as it does by default (one thread), and once with
+# --threads 2 (the next page prepared on a second core) for its speed-up.
 # CPU time is user + system seconds (the work done, whatever else runs on the
 # machine); wall time is shown too. Peak memory is "Maximum resident set size"
 # of /usr/bin/time -v. Skips (exit 0) without the corpus or the tools.
@@ -62,8 +62,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo "== 1. $PAGES pages to one black-and-white Group 4 PDF (median of $RUNS runs; ImageMagick $IM_RUNS)"
 measure velmaro-cli "$CLI" convert "${CLI_IN[@]}" --color bw --threshold 172 --compression g4 \
     --output-folder "$WORK/out" --name bench
-measure "velmaro-cli --threads 1" "$CLI" convert "${CLI_IN[@]}" --color bw --threshold 172 --compression g4 \
-    --threads 1 --output-folder "$WORK/out" --name bench
+measure "velmaro-cli --threads 2" "$CLI" convert "${CLI_IN[@]}" --color bw --threshold 172 --compression g4 \
+    --threads 2 --output-folder "$WORK/out" --name bench
 measure decode-only "$DECODE" "${CLI_IN[@]}"
 
 if [ "$IM_RUNS" -gt 0 ] && [ -x /usr/bin/convert ] && command -v unshare >/dev/null; then
@@ -100,7 +100,7 @@ else
     echo "  (ImageMagick skipped: IM_RUNS=0, or /usr/bin/convert or unshare missing)"
 fi
 echo "  velmaro-cli / decode-only, CPU time:        $(ratio "${CPU[velmaro-cli]}" "${CPU[decode-only]}") (goal <= 1.5)"
-echo "  --threads 1 / --threads 2, wall time:       $(ratio "${WALL[velmaro-cli --threads 1]}" "${WALL[velmaro-cli]}") (speed-up from the second core)"
+echo "  --threads 1 / --threads 2, wall time:       $(ratio "${WALL[velmaro-cli]}" "${WALL[velmaro-cli --threads 2]}") (speed-up from the second core)"
 
 echo
 echo "== 2. Peak memory, 1 page against $BIG pages"
@@ -121,3 +121,5 @@ mem_case "bw G4 PDF, per page" "$A4" --color bw --per-page
 mem_case "bw G4 TIFF, one file" "$A4" --format tiff --color bw
 mem_case "grey JPEG PDF, one file" "$COLOUR" --color grey
 mem_case "colour LZW TIFF, per page" "$COLOUR" --format tiff --color color --compression lzw --per-page
+# With a second thread two more pages are held, however many there are.
+mem_case "grey JPEG PDF, --threads 2" "$COLOUR" --color grey --threads 2

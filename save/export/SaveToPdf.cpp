@@ -19,7 +19,6 @@
 
 #include <memory>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -167,7 +166,7 @@ TExportResult SaveToPdf(const TScanInfoList& records, const std::vector<int>& ta
         if (cb.FileWritten) cb.FileWritten(path);
     };
 
-    const bool threaded = s.Threads >= 2 || (s.Threads == 0 && std::thread::hardware_concurrency() > 1);
+    const bool threaded = s.Threads >= 2;
     TPagePrefetcher pages(
         total,
         [&](int i, TPageLoader& loader) {

@@ -50,8 +50,8 @@ struct TExportSettings {
     std::string PathTmp;                      // folder of edited copies ("<tag>.bmp")
     // How the export runs, not what it writes: 1 does everything on the
     // calling thread; 2 prepares the next page on a worker thread while the
-    // current one is written; 0 chooses 2 on a machine with more than one core.
-    int Threads = 0;
+    // current one is written (two more pages in memory, whatever the count).
+    int Threads = 1;
 };
 
 // Where the files go and how they are named. Name.Extension and
