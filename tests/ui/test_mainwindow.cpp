@@ -616,7 +616,7 @@ void TestMainWindow::zoomBar_data()
     QTest::addRow("plus from 100") << 100.0 << "plus" << 110.0;
     QTest::addRow("minus from 100.5") << 100.5 << "minus" << 90.0;
     QTest::addRow("minus from 10 keeps a positive zoom") << 10.0 << "minus" << TPageView::MinZoom;
-    QTest::addRow("100%") << 37.0 << "100" << 100.0;
+    QTest::addRow("100 per cent") << 37.0 << "100" << 100.0;
 }
 
 void TestMainWindow::zoomBar()
