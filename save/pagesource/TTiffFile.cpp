@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+#include <functional>
 
 #include <tiffio.h>
 
@@ -129,38 +130,41 @@ TIEBitmap TTiffFile::ReadFrame(int index)
     return out;
 }
 
+void TTiffFile::ForEachStripRow(std::size_t rowBytes, const std::function<void(uint32_t, const uint8_t*)>& row)
+{
+    uint32_t h = 0;
+    TIFFGetField(FTif, TIFFTAG_IMAGELENGTH, &h);
+    if (TIFFScanlineSize(FTif) != tmsize_t(rowBytes)) Fail("unexpected row size");
+    uint32_t rowsPerStrip = h;
+    TIFFGetFieldDefaulted(FTif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    if (rowsPerStrip == 0 || rowsPerStrip > h) rowsPerStrip = h;
+    // Whole strips are decoded into a buffer of packed rows.
+    std::vector<uint8_t> buf(std::size_t(rowsPerStrip) * rowBytes);
+    const tstrip_t nstrips = TIFFNumberOfStrips(FTif);
+    for (tstrip_t s = 0; s < nstrips; ++s) {
+        const uint32_t row0 = s * rowsPerStrip;
+        if (row0 >= h) break;
+        const uint32_t rows = std::min(rowsPerStrip, h - row0);
+        if (TIFFReadEncodedStrip(FTif, s, buf.data(), tmsize_t(rows * rowBytes)) < 0 || !FError.empty())
+            Fail("cannot decode strip " + std::to_string(s + 1));
+        for (uint32_t r = 0; r < rows; ++r) row(row0 + r, buf.data() + std::size_t(r) * rowBytes);
+    }
+}
+
 TIEBitmap TTiffFile::ReadBilevel(bool minIsWhite)
 {
     uint32_t w = 0, h = 0;
     TIFFGetField(FTif, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(FTif, TIFFTAG_IMAGELENGTH, &h);
     TIEBitmap out(int(w), int(h), TIEPixelFormat::ie1g);
-    const tmsize_t rowBytes = tmsize_t(out.RowBytes());
-    const tmsize_t scanSize = TIFFScanlineSize(FTif);
-    if (scanSize != rowBytes) Fail("unexpected row size in a bilevel frame");
-    uint32_t rowsPerStrip = h;
-    TIFFGetFieldDefaulted(FTif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    if (rowsPerStrip == 0 || rowsPerStrip > h) rowsPerStrip = h;
-    // Decode whole strips into a buffer of packed rows, then spread them into
-    // the bitmap's padded rows (inverting min-is-white).
-    std::vector<uint8_t> buf(std::size_t(rowsPerStrip) * std::size_t(rowBytes));
-    const tstrip_t nstrips = TIFFNumberOfStrips(FTif);
-    for (tstrip_t s = 0; s < nstrips; ++s) {
-        const uint32_t row0 = s * rowsPerStrip;
-        if (row0 >= h) break;
-        const uint32_t rows = std::min(rowsPerStrip, h - row0);
-        const tmsize_t want = tmsize_t(rows) * rowBytes;
-        if (TIFFReadEncodedStrip(FTif, s, buf.data(), want) < 0 || !FError.empty())
-            Fail("cannot decode strip " + std::to_string(s + 1));
-        for (uint32_t r = 0; r < rows; ++r) {
-            const uint8_t* src = buf.data() + std::size_t(r) * std::size_t(rowBytes);
-            uint8_t* dst = out.Scanline(int(row0 + r));
-            if (minIsWhite)
-                for (tmsize_t i = 0; i < rowBytes; ++i) dst[i] = uint8_t(~src[i]);
-            else
-                std::memcpy(dst, src, std::size_t(rowBytes));
-        }
-    }
+    const std::size_t n = out.RowBytes();
+    ForEachStripRow(n, [&](uint32_t y, const uint8_t* src) {
+        uint8_t* dst = out.Scanline(int(y));
+        if (minIsWhite)
+            for (std::size_t i = 0; i < n; ++i) dst[i] = uint8_t(~src[i]);
+        else
+            std::memcpy(dst, src, n);
+    });
     return out;
 }
 
@@ -170,32 +174,17 @@ TIEBitmap TTiffFile::ReadContig8(int samples)
     TIFFGetField(FTif, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(FTif, TIFFTAG_IMAGELENGTH, &h);
     TIEBitmap out(int(w), int(h), TIEPixelFormat::ie24RGB);
-    const std::size_t rowBytes = std::size_t(w) * std::size_t(samples);
-    if (TIFFScanlineSize(FTif) != tmsize_t(rowBytes)) Fail("unexpected row size");
-    uint32_t rowsPerStrip = h;
-    TIFFGetFieldDefaulted(FTif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    if (rowsPerStrip == 0 || rowsPerStrip > h) rowsPerStrip = h;
-    std::vector<uint8_t> buf(std::size_t(rowsPerStrip) * rowBytes);
-    const tstrip_t nstrips = TIFFNumberOfStrips(FTif);
-    for (tstrip_t s = 0; s < nstrips; ++s) {
-        const uint32_t row0 = s * rowsPerStrip;
-        if (row0 >= h) break;
-        const uint32_t rows = std::min(rowsPerStrip, h - row0);
-        if (TIFFReadEncodedStrip(FTif, s, buf.data(), tmsize_t(rows * rowBytes)) < 0 || !FError.empty())
-            Fail("cannot decode strip " + std::to_string(s + 1));
-        for (uint32_t r = 0; r < rows; ++r) {
-            const uint8_t* src = buf.data() + std::size_t(r) * rowBytes;
-            uint8_t* d = out.Scanline(int(row0 + r));
-            if (samples == 3)
-                for (uint32_t x = 0; x < w; ++x, src += 3, d += 3) {
-                    d[0] = src[2];
-                    d[1] = src[1];
-                    d[2] = src[0];
-                }
-            else
-                for (uint32_t x = 0; x < w; ++x, d += 3) d[0] = d[1] = d[2] = src[x];
-        }
-    }
+    ForEachStripRow(std::size_t(w) * std::size_t(samples), [&](uint32_t y, const uint8_t* src) {
+        uint8_t* d = out.Scanline(int(y));
+        if (samples == 3)
+            for (uint32_t x = 0; x < w; ++x, src += 3, d += 3) {
+                d[0] = src[2];
+                d[1] = src[1];
+                d[2] = src[0];
+            }
+        else
+            for (uint32_t x = 0; x < w; ++x, d += 3) d[0] = d[1] = d[2] = src[x];
+    });
     return out;
 }
 

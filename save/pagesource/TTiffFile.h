@@ -9,6 +9,8 @@
 // One object reads one file from one thread at a time.
 #include "TIEBitmap.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 struct tiff;
@@ -38,6 +40,8 @@ private:
     TIEBitmap ReadBilevel(bool minIsWhite);
     TIEBitmap ReadContig8(int samples);
     TIEBitmap ReadRGBA();
+    // Decodes the frame's strips and hands each packed row to `row`.
+    void ForEachStripRow(std::size_t rowBytes, const std::function<void(uint32_t y, const uint8_t* row)>& row);
 
     std::string FPath;
     tiff* FTif = nullptr;
