@@ -670,12 +670,6 @@ void Tmain::resizeEvent(QResizeEvent* e)
     no_refre = old;
 }
 
-void Tmain::changeEvent(QEvent* e)
-{
-    // FormActivate: the scanning panel refreshes the scanner's name here.
-    QMainWindow::changeEvent(e);
-}
-
 // ---------------------------------------------------------------------------
 // Navigation
 
