@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
@@ -144,6 +145,7 @@ private slots:
     void zoomBar();
     void relocalizeKeepsWindowInStep();
     void filesDroppedOnTheWindowOpen();
+    void browseDialogCancelledChangesNothing();
     void corpusDocuments();
 
 private:
@@ -682,6 +684,28 @@ void TestMainWindow::filesDroppedOnTheWindowOpen()
     QCoreApplication::sendEvent(FMain.get(), &drop);
     QTRY_COMPARE(FMain->PageCount(), 1);
     QCOMPARE(FMain->PageRecord(0).MultiPageFilePath(), Fixture("dropped.png"));
+}
+
+void TestMainWindow::browseDialogCancelledChangesNothing()
+{
+    Start();
+    QString title;
+    bool multi = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            title = dlg->windowTitle();
+            multi = dlg->fileMode() == QFileDialog::ExistingFiles;
+            dlg->reject();
+        }
+    });
+    closer.start(10);
+    FMain->itOpenBrowser->click();
+    QCOMPARE(title, QString("Open"));
+    QVERIFY(multi);
+    QCOMPARE(FMain->PageCount(), 0);
+    QCOMPARE(FMain->var_counter_tag, 0);
+    QVERIFY(!FMain->ImageEnView1->HasPage());
 }
 
 void TestMainWindow::corpusDocuments()
