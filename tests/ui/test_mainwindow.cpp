@@ -718,17 +718,19 @@ void TestMainWindow::corpusDocuments()
     FMain->OpenFiles({corpus.filePath("documents/cardinal.pdf"), corpus.filePath("documents/bois-2-5-g4.tif"),
                       corpus.filePath("damaged/notesB2-truncated-half.jpg"),
                       corpus.filePath("damaged/feyn-header-bitflipped.tif"),
+                      corpus.filePath("damaged/bois-2-5-g4-truncated-half.tif"),
                       corpus.filePath("text/original/lucasta.047.jpg")});
     QVERIFY(FMain->WaitForThumbnails(120000));
-    QTRY_COMPARE(boxes.Texts.size(), 2);
-    QVERIFY(boxes.Texts.filter("Error encountered loading TIFF file: ").size() == 1);
+    QTRY_COMPARE(boxes.Texts.size(), 3);
+    QCOMPARE(boxes.Texts.filter("Error encountered loading TIFF file: ").size(), 2);
     QVERIFY(boxes.Texts.filter("notesB2-truncated-half.jpg").size() == 1);
-    // 4 PDF pages, 4 TIFF frames and the good JPEG, in that order.
-    QCOMPARE(FMain->PageCount(), 9);
+    // 4 PDF pages, 4 TIFF frames, the frames of the cut TIFF before its
+    // break, and the good JPEG, in that order.
     QList<int> indexes;
     for (int tag : FMain->PageTags())
         indexes << FMain->PageRecord(tag).MultiPageFileIndex();
-    QCOMPARE(indexes, QList<int>({0, 1, 2, 3, 0, 1, 2, 3, 0}));
+    QCOMPARE(indexes, QList<int>({0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 0}));
+    QCOMPARE(FMain->PageCount(), 11);
     // cardinal.pdf: a 300 dpi letter scan shown at 144 dpi (JBIG2 decoded).
     const TScanInfo& first = FMain->PageRecord(0);
     QCOMPARE(first.Width(), 1224);

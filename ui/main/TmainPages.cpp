@@ -420,10 +420,13 @@ QList<TThumbnailRequest> Tmain::AppendFilePages(const QString& file)
 {
     // The pages are counted here, so that the page order, tags and records
     // are settled at once; their thumbnails are made in the background.
+    // A TIFF whose chain of frames breaks keeps the frames before the break,
+    // and the break is reported after they are in the list.
     int count = 0;
+    std::string damage;
     try {
         TPageLoader counter;
-        count = counter.PageCount(file);
+        count = counter.ReadablePageCount(file, damage);
     } catch (const std::exception& e) {
         TMessageDlg::Error(this, QString::fromLatin1(LoadErrorKey(file)), QString::fromUtf8(e.what()));
         return {};
@@ -435,6 +438,8 @@ QList<TThumbnailRequest> Tmain::AppendFilePages(const QString& file)
         const int row = ImageEnMView1CreateImage();
         requests.append({FPages->Tag(row), file, index});
     }
+    if (!damage.empty())
+        TMessageDlg::Error(this, QString::fromLatin1(LoadErrorKey(file)), QString::fromUtf8(damage));
     return requests;
 }
 
