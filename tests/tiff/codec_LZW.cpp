@@ -104,8 +104,9 @@ TDecoded DecodeLZW(const std::vector<uint8_t>& strip, int width, int height, int
 
 // The coding steps as written down, one byte at a time through the 5003-slot
 // hash with its parallel code table; the encoder skips lookups along runs and
-// must give exactly these bytes.
-std::vector<uint8_t> ReferenceLZW(const std::vector<uint8_t>& data)
+// must give exactly these bytes. `zeroOverwrites` counts the stores that took
+// the slot of key 0, so a test can tell that it met that case.
+std::vector<uint8_t> ReferenceLZW(const std::vector<uint8_t>& data, int* zeroOverwrites = nullptr)
 {
     std::vector<uint8_t> out;
     std::vector<int32_t> htab(5003, -1);
@@ -160,6 +161,8 @@ std::vector<uint8_t> ReferenceLZW(const std::vector<uint8_t>& data)
             freeCode = 258;
             std::fill(htab.begin(), htab.end(), -1);
         } else {
+            if (zeroOverwrites && htab[std::size_t(slot)] == 0)
+                ++*zeroOverwrites;
             htab[std::size_t(slot)] = key;
             codetab[std::size_t(slot)] = uint16_t(freeCode++);
         }
@@ -357,5 +360,74 @@ TEST(LZWReference, SameBytesAsTheStepByStepCoding)
         EXPECT_EQ(LZW(c.data), want);
         EXPECT_EQ(LZW(c.data, 319), want) << "fed in rows of 319 bytes";
         EXPECT_EQ(LZW(c.data, 1), want) << "fed one byte at a time";
+    }
+}
+
+TEST(LZWReference, RandomInputsWhereKey0IsFrequent)
+{
+    // Zero bytes after zero bytes (key 0) mixed with other strings. Key 0 is
+    // only overwritten when it does not sit in slot 0, its first slot, so
+    // the pairs (16, 1), (32, 2), ... (240, 15), which hash to slot 0, are
+    // made common: they often take slot 0 first after a Clear. Enough other
+    // strings follow to fill the table, so later keys take the slot of key 0
+    // again and again, and two zero bytes must then become a miss with a new
+    // code. Each input is also cut off unfinished once before it is coded in
+    // full: the tables a state leaves behind must not show in the next strip.
+    std::mt19937 rng(77);
+    int overwrites = 0;
+    for (int round = 0; round < 60; ++round) {
+        const std::size_t n = 1 + rng() % 40000;
+        const unsigned zeroPercent = 5 + rng() % 60;
+        const unsigned pairPercent = 5 + rng() % 30;
+        const unsigned alphabet = 2 + rng() % 255;
+        const unsigned maxRun = 1 + rng() % 6;
+        std::vector<uint8_t> data;
+        while (data.size() < n) {
+            const unsigned pick = rng() % 100;
+            if (pick < zeroPercent) {
+                data.insert(data.end(), 1 + rng() % maxRun, 0);
+            } else if (pick < zeroPercent + pairPercent) {
+                const uint8_t c = uint8_t(1 + rng() % 15);
+                data.push_back(uint8_t(c * 16));
+                data.push_back(c);
+            } else {
+                data.push_back(uint8_t(rng() % alphabet));
+            }
+        }
+        data.resize(n);
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(n) + " bytes");
+        {
+            TMemoryStream out;
+            TLZWStatePtr abandoned;
+            bool abort = false;
+            LZWEncode(data.data(), n / 2 + 1, out, abandoned, &abort);
+        }
+        const std::vector<uint8_t> want = ReferenceLZW(data, &overwrites);
+        EXPECT_EQ(LZW(data), want);
+        EXPECT_EQ(LZW(data, 1 + rng() % 700), want) << "fed in pieces";
+    }
+    EXPECT_GT(overwrites, 100) << "the inputs should overwrite key 0 often";
+}
+
+TEST(LZWReference, DifferencedColourPageSameBytesAsTheStepByStepCoding)
+{
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    if (!LoadCorpusRGB("text/png/notesB2.png", width, height, rgb))
+        GTEST_SKIP() << "scan corpus not found at " << VELMARO_CORPUS_DIR;
+    // Three strips of about 512 KiB from the top, the middle and the bottom,
+    // differenced as the TIFF writer does with the predictor.
+    const std::size_t rowBytes = std::size_t(width) * 3;
+    const int rows = int(524288 / rowBytes);
+    for (const int y0 : {0, height / 2, height - rows}) {
+        SCOPED_TRACE("strip from row " + std::to_string(y0));
+        std::vector<uint8_t> strip(rowBytes * std::size_t(rows));
+        for (int y = 0; y < rows; ++y) {
+            const uint8_t* src = rgb.data() + std::size_t(y0 + y) * rowBytes;
+            uint8_t* dst = strip.data() + std::size_t(y) * rowBytes;
+            for (std::size_t x = 0; x < rowBytes; ++x)
+                dst[x] = x < 3 ? src[x] : uint8_t(src[x] - src[x - 3]);
+        }
+        EXPECT_EQ(LZW(strip, rowBytes), ReferenceLZW(strip));
     }
 }

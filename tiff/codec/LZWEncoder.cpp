@@ -16,170 +16,21 @@ constexpr int kEOI = 257;
 constexpr int kFirstFree = 258;
 constexpr int kMaxFree = 4094; // table full: a miss here emits Clear
 constexpr int kOutBlock = 254;
-constexpr uint32_t kKeyMask = 0xFFFFF;
-constexpr uint32_t kEmpty = 0xFFFFFFFF;
-// Run strings kept per byte value (longer ones are followed through the hash).
+// Longest run string kept per byte value; no string reaches 4096 bytes.
 constexpr int kRunMax = 4096;
+constexpr std::size_t kDictSize = std::size_t(4096) * 256;
+constexpr std::size_t kRunSize = std::size_t(kRunMax) * 256;
 
-} // namespace
+// Slot states of the hash. Only where keys land matters (see TLZWState), so
+// a slot holds no key, just what kind of key is in it.
+constexpr uint8_t kSlotEmpty = 0;
+constexpr uint8_t kSlotKey = 1;     // a key other than 0
+constexpr uint8_t kSlotZeroKey = 2; // key 0: the string of two zero bytes
 
-struct TLZWState {
-    // One 32-bit word per slot: the key c * 4096 + prefix in the low 20 bits,
-    // its code in the high 12; all ones = empty (-1). No real entry is all
-    // ones, as no prefix code reaches 4095. The table (20 KB) stays in the
-    // first-level cache and one load gives key and code.
-    uint32_t table[kHashSize];
-    int prefix = 0;
-    bool hasPrefix = false;
-    int freeCode = kFirstFree;
-    int width = 9;
-    int maxCode = 511;
-    bool clearFlag = false;
-    uint32_t acc = 0; // pending bits in the low `accBits` bits
-    int accBits = 0;
-    int outCount = 0;
-    uint8_t out[kOutBlock];
-
-    // Runs of one byte value. Scanned pages are mostly long runs of one byte
-    // (and so are the differences of flat colour areas), and following them
-    // through the hash one byte at a time is what LZW spends its time on.
-    // Between two Clears a key other than 0 that was stored is always found
-    // again (slots on its probe path hold positive keys, which are never
-    // overwritten) and a key never stored is never found, so the codes of the
-    // strings c, cc, ccc, ... can be kept per byte value and a run of input
-    // bytes can skip the lookups that are sure to hit. The string of two zero
-    // bytes is the exception: its key is 0, whose slot a later miss may
-    // overwrite. That step is always looked up in the hash, and the zero run
-    // strings kept are those grown from the code it returned (zeroRoot).
-    int runTop[256];         // longest run string of each byte value in the table (1 to kRunMax - 1)
-    // runCode[k * 256 + c]: code of c repeated k times. Short runs of many
-    // byte values share the first pages, so little of it is ever touched.
-    uint16_t* runCode;
-    int pureLen = 0;         // the prefix is runByte repeated pureLen times (0: it is not a run)
-    int runByte = 0;
-    int zeroRoot = -1;       // code of the two zero bytes that runCode[k * 256 + 0] grew from
-    std::unique_ptr<uint16_t[]> runStore;
-
-    TLZWState() : runStore(new uint16_t[256 * kRunMax]) // not initialised: runTop says what is valid
-    {
-        runCode = runStore.get();
-        ResetRuns();
-    }
-
-    void ResetRuns()
-    {
-        for (int& t : runTop)
-            t = 1;
-        zeroRoot = -1;
-    }
-
-    void ClearTable()
-    {
-        std::memset(table, 0xFF, sizeof table);
-    }
-
-    void FlushOut(TStream& stream, bool* abort)
-    {
-        if (outCount > 0 && stream.Write(out, std::size_t(outCount)) != std::size_t(outCount) && abort)
-            *abort = true;
-        outCount = 0;
-    }
-
-    void Emit(int code, TStream& stream, bool* abort)
-    {
-        acc = (acc << width) | uint32_t(code);
-        accBits += width;
-        while (accBits >= 8) {
-            accBits -= 8;
-            out[outCount++] = uint8_t(acc >> accBits);
-            if (outCount == kOutBlock)
-                FlushOut(stream, abort);
-        }
-        if (freeCode >= maxCode || clearFlag) {
-            if (clearFlag) {
-                width = 9;
-                maxCode = 511;
-                clearFlag = false;
-            } else {
-                ++width;
-                maxCode = width == 12 ? 4095 : (1 << width) - 1;
-            }
-        }
-    }
-
-    // Looks the key up; on a hit returns true with the code. On a miss
-    // returns false with the slot where the key is to be stored.
-    bool Lookup(int c, int pfx, int& slotOut, int& codeOut) const
-    {
-        const uint32_t key = (uint32_t(c) << 12) + uint32_t(pfx);
-        int slot = (c << kHashShift) ^ pfx;
-        uint32_t e = table[slot];
-        if ((e & kKeyMask) == key) {
-            codeOut = int(e >> 20);
-            return true;
-        }
-        if (e != kEmpty) {
-            // Secondary probing. A stored key of 0 ends the probe like an
-            // empty slot and is overwritten on a miss.
-            const int step = slot == 0 ? 1 : kHashSize - slot;
-            do {
-                slot -= step;
-                if (slot < 0)
-                    slot += kHashSize;
-                e = table[slot];
-                if ((e & kKeyMask) == key) {
-                    codeOut = int(e >> 20);
-                    return true;
-                }
-            } while (e != kEmpty && (e & kKeyMask) != 0);
-        }
-        slotOut = slot;
-        return false;
-    }
-
-    // The miss of byte c after the current prefix: emit the prefix, start a
-    // new prefix with c, and store the new string (or clear a full table).
-    void Miss(int c, int slot, TStream& stream, bool* abort)
-    {
-        const uint32_t key = (uint32_t(c) << 12) + uint32_t(prefix);
-        const bool extendsRun = pureLen > 0 && c == runByte;
-        const int oldPure = pureLen;
-        Emit(prefix, stream, abort);
-        prefix = c;
-        pureLen = 1;
-        runByte = c;
-        if (freeCode >= kMaxFree) {
-            // The flag is up while Clear goes out, so Clear keeps the old
-            // width and the codes after it are 9 bits wide again.
-            clearFlag = true;
-            Emit(kClear, stream, abort);
-            freeCode = kFirstFree;
-            ClearTable();
-            ResetRuns();
-            return;
-        }
-        table[slot] = key | (uint32_t(freeCode) << 20);
-        if (extendsRun) {
-            if (c == 0 && oldPure == 1) {
-                // A new string of two zero bytes: zero runs grow from it now.
-                zeroRoot = freeCode;
-                runCode[2 * 256] = uint16_t(freeCode);
-                runTop[0] = 2;
-            } else if (oldPure + 1 < kRunMax && runTop[c] == oldPure) {
-                runCode[(oldPure + 1) * 256 + c] = uint16_t(freeCode);
-                runTop[c] = oldPure + 1;
-            }
-        }
-        ++freeCode;
-    }
-};
-
-void TLZWStateDeleter::operator()(TLZWState* s) const
-{
-    delete s;
-}
-
-namespace {
+// The direct table (emptied again before it is put back) and the run codes
+// of a finished strip are kept for the thread's next strip, so the strips of
+// a page do not each allocate and zero 4 MB.
+thread_local std::unique_ptr<uint16_t[]> tSpareTables;
 
 // Number of bytes equal to c from p on, at most n.
 inline std::size_t CountRun(const uint8_t* p, std::size_t n, uint8_t c)
@@ -203,57 +54,236 @@ inline std::size_t CountRun(const uint8_t* p, std::size_t n, uint8_t c)
     return r;
 }
 
-// One step along a run: the prefix is c repeated pureLen times and data[i]
-// is c. Returns the position after the bytes consumed.
-std::size_t RunStep(TLZWState& s, const uint8_t* data, std::size_t length, std::size_t i, TStream& stream,
-                    bool* abort)
-{
-    const int c = data[i];
-    const int k = s.pureLen;
-    if (c == 0 && k == 1) {
-        // Two zero bytes (key 0): ask the hash.
-        int slot = 0, code = 0;
-        if (s.Lookup(0, 0, slot, code)) {
-            if (code != s.zeroRoot) {
-                s.zeroRoot = code;
-                s.runCode[2 * 256] = uint16_t(code);
-                s.runTop[0] = 2;
+} // namespace
+
+// The dictionary is the 5003-slot hash with its probing rule, but it is
+// looked up through a direct table instead. The two agree because of how the
+// hash behaves between two Clears: a key other than 0, once stored, is found
+// again by every later lookup (the slots on its probe path stay occupied, and
+// a key other than 0 is never overwritten), and a key never stored is never
+// found. Key 0 (byte 0 after prefix 0) is the exception: further probing
+// treats its slot as empty, so a later miss may overwrite it, and from then
+// on it is a miss again. So the direct table holds every key while it is in
+// the hash, and the hash itself only has to say, on each miss, which slot the
+// new key takes, and so whether that is the slot of key 0.
+struct TLZWState {
+    // dict[(c << 12) + prefix]: code of the string prefix + c, 0 = not in the
+    // table (no string has a code below 258).
+    uint16_t* dict;
+    // dict index of the key stored with each code since the last Clear, to
+    // empty the direct table again in as many stores.
+    uint32_t keyOf[4096];
+    uint8_t slots[kHashSize];
+    int zeroSlot = -1; // slot holding key 0, -1 while key 0 is not stored
+
+    // Runs of one byte value. Scanned pages are mostly long runs of one byte
+    // (and so are the differences of flat colour areas); the codes of the
+    // strings c, cc, ccc, ... are kept per byte value, so a run of input
+    // bytes takes one step per string instead of one lookup per byte.
+    // runCode[k * 256 + c]: code of c repeated k times, known for k up to
+    // runTop[c] (a longer one may be in the table too; it is learned when
+    // met). Short runs of many byte values share the first pages, so little
+    // of it is ever touched.
+    int runTop[256];
+    uint16_t* runCode;
+    std::unique_ptr<uint16_t[]> tables; // dict, then runCode
+
+    int prefix = 0;
+    bool hasPrefix = false;
+    int freeCode = kFirstFree;
+    int width = 9;
+    int maxCode = 511;
+    bool clearFlag = false;
+    uint64_t acc = 0; // pending bits in the low `accBits` bits (below 32)
+    int accBits = 0;
+    int outCount = 0;
+    uint8_t out[kOutBlock + 8];
+
+    TLZWState()
+    {
+        if (tSpareTables)
+            tables = std::move(tSpareTables);
+        else
+            tables.reset(new uint16_t[kDictSize + kRunSize]()); // the run codes need no zeros: runTop says what is valid
+        dict = tables.get();
+        runCode = dict + kDictSize;
+        std::memset(slots, kSlotEmpty, sizeof slots);
+        ResetRuns();
+    }
+
+    void ResetRuns()
+    {
+        for (int& t : runTop)
+            t = 1;
+    }
+
+    ~TLZWState()
+    {
+        EmptyDict();
+        if (!tSpareTables)
+            tSpareTables = std::move(tables);
+    }
+
+    void EmptyDict()
+    {
+        for (int code = kFirstFree; code < freeCode; ++code)
+            dict[keyOf[code]] = 0;
+    }
+
+    void FlushOut(TStream& stream, bool* abort)
+    {
+        if (outCount > 0 && stream.Write(out, std::size_t(outCount)) != std::size_t(outCount) && abort)
+            *abort = true;
+        outCount = 0;
+    }
+
+    void Emit(int code, TStream& stream, bool* abort)
+    {
+        acc = (acc << width) | uint64_t(code);
+        accBits += width;
+        if (accBits >= 32) {
+            // Four bytes at once; the buffer has room past the block end.
+            accBits -= 32;
+            const uint32_t word = uint32_t(acc >> accBits);
+            out[outCount] = uint8_t(word >> 24);
+            out[outCount + 1] = uint8_t(word >> 16);
+            out[outCount + 2] = uint8_t(word >> 8);
+            out[outCount + 3] = uint8_t(word);
+            outCount += 4;
+            if (outCount >= kOutBlock) {
+                const int over = outCount - kOutBlock;
+                outCount = kOutBlock;
+                FlushOut(stream, abort);
+                std::memcpy(out, out + kOutBlock, std::size_t(over));
+                outCount = over;
             }
-            s.prefix = code;
-            s.pureLen = 2;
-        } else {
-            s.Miss(0, slot, stream, abort);
         }
-        return i + 1;
+        if (freeCode >= maxCode || clearFlag) {
+            if (clearFlag) {
+                width = 9;
+                maxCode = 511;
+                clearFlag = false;
+            } else {
+                ++width;
+                maxCode = width == 12 ? 4095 : (1 << width) - 1;
+            }
+        }
     }
-    // The input goes on with m more c: every string up to the longest stored
-    // run is a hit.
-    const int top = s.runTop[c];
-    const std::size_t m = CountRun(data + i, length - i, uint8_t(c));
-    if (std::size_t(top - k) >= m) {
-        const int to = k + int(m);
-        if (to > 1)
-            s.prefix = s.runCode[to * 256 + c];
-        s.pureLen = to;
-        return i + m;
+
+    // Moves the remaining whole bytes of the accumulator to the buffer, the
+    // last partial byte padded with 0 bits.
+    void FlushBits(TStream& stream, bool* abort)
+    {
+        while (accBits > 0) {
+            const int take = accBits >= 8 ? 8 : accBits;
+            accBits -= take;
+            out[outCount++] = uint8_t((acc >> accBits) << (8 - take));
+            if (outCount == kOutBlock)
+                FlushOut(stream, abort);
+        }
     }
-    if (top > k) {
-        s.prefix = s.runCode[top * 256 + c];
-        s.pureLen = top;
-        i += std::size_t(top - k);
+
+    // The miss of byte c after the current prefix: emit the prefix, start a
+    // new prefix with c, and store the new string (or clear a full table).
+    void Miss(int c, TStream& stream, bool* abort)
+    {
+        Emit(prefix, stream, abort);
+        const uint32_t index = (uint32_t(c) << 12) + uint32_t(prefix);
+        const int pfx = prefix;
+        prefix = c;
+        if (freeCode >= kMaxFree) {
+            // The flag is up while Clear goes out, so Clear keeps the old
+            // width and the codes after it are 9 bits wide again.
+            clearFlag = true;
+            Emit(kClear, stream, abort);
+            EmptyDict();
+            freeCode = kFirstFree;
+            std::memset(slots, kSlotEmpty, sizeof slots);
+            zeroSlot = -1;
+            ResetRuns();
+            return;
+        }
+        // The slot the hash stores the key in: the first slot if empty, else
+        // the first further slot that is empty or holds key 0. The key is
+        // known to be missing, so no key is compared on the way.
+        int slot = (c << kHashShift) ^ pfx;
+        if (slots[slot] != kSlotEmpty) {
+            const int step = slot == 0 ? 1 : kHashSize - slot;
+            do {
+                slot -= step;
+                if (slot < 0)
+                    slot += kHashSize;
+            } while (slots[slot] == kSlotKey);
+        }
+        if (index == 0) {
+            slots[slot] = kSlotZeroKey;
+            zeroSlot = slot;
+        } else {
+            if (slot == zeroSlot) {
+                // Key 0 is overwritten: two zero bytes are a miss again.
+                dict[0] = 0;
+                zeroSlot = -1;
+                runTop[0] = 1; // the zero runs grew from it
+
+            }
+            slots[slot] = kSlotKey;
+        }
+        dict[index] = uint16_t(freeCode);
+        keyOf[freeCode] = index;
+        ++freeCode;
     }
-    // The next c makes a run string not stored yet: a sure miss, but the
-    // slot for storing it comes from the probe.
-    int slot = 0, code = 0;
-    if (s.Lookup(c, s.prefix, slot, code)) {
-        // Only reachable if the run bookkeeping were wrong; follow the table,
-        // which is the authority.
-        s.prefix = code;
-        s.pureLen = 0;
-        return i + 1;
+};
+
+void TLZWStateDeleter::operator()(TLZWState* s) const
+{
+    delete s;
+}
+
+namespace {
+
+// The prefix is the single byte c and the next m bytes are c too: follows
+// them string by string. Returns the prefix after them.
+uint32_t FollowRun(TLZWState& s, uint32_t c, std::size_t m, TStream& stream, bool* abort)
+{
+    uint32_t prefix = c;
+    int k = 1; // the prefix is c repeated k times
+    while (m > 0) {
+        const int top = s.runTop[c];
+        if (std::size_t(top - k) >= m) {
+            // Every string up to c repeated k + m times is known.
+            k += int(m);
+            return s.runCode[std::size_t(k) * 256 + c];
+        }
+        if (top > k) {
+            m -= std::size_t(top - k);
+            k = top;
+            prefix = s.runCode[std::size_t(k) * 256 + c];
+        }
+        // One more c: ask the table.
+        --m;
+        const uint32_t code = s.dict[(c << 12) + prefix];
+        if (code != 0) {
+            // Stored outside a run: learn it.
+            ++k;
+            prefix = code;
+            if (k < kRunMax) {
+                s.runCode[std::size_t(k) * 256 + c] = uint16_t(code);
+                s.runTop[c] = k;
+            }
+            continue;
+        }
+        s.prefix = int(prefix);
+        s.Miss(int(c), stream, abort);
+        // The new string is c repeated k + 1 times, unless the table was
+        // cleared or that store took the slot of key 0 (runTop[0] reset).
+        if (s.freeCode > kFirstFree && s.runTop[c] == k && k + 1 < kRunMax) {
+            s.runCode[std::size_t(k + 1) * 256 + c] = uint16_t(s.freeCode - 1);
+            s.runTop[c] = k + 1;
+        }
+        prefix = c;
+        k = 1;
     }
-    s.Miss(c, slot, stream, abort);
-    return i + 1;
+    return prefix;
 }
 
 } // namespace
@@ -262,7 +292,6 @@ void LZWEncode(const uint8_t* data, std::size_t length, TStream& stream, TLZWSta
 {
     if (!state) {
         state.reset(new TLZWState);
-        state->ClearTable();
         state->Emit(kClear, stream, abort);
     }
     TLZWState& s = *state;
@@ -270,10 +299,7 @@ void LZWEncode(const uint8_t* data, std::size_t length, TStream& stream, TLZWSta
         if (s.hasPrefix)
             s.Emit(s.prefix, stream, abort);
         s.Emit(kEOI, stream, abort);
-        if (s.accBits > 0) {
-            s.out[s.outCount++] = uint8_t(s.acc << (8 - s.accBits));
-            s.accBits = 0;
-        }
+        s.FlushBits(stream, abort);
         s.FlushOut(stream, abort);
         state.reset();
         return;
@@ -283,47 +309,29 @@ void LZWEncode(const uint8_t* data, std::size_t length, TStream& stream, TLZWSta
         if (length == 0)
             return;
         s.prefix = data[0];
-        s.pureLen = 1;
-        s.runByte = data[0];
         s.hasPrefix = true;
         i = 1;
     }
-    // The prefix lives in a register along the hits; the state is updated
-    // only around misses and runs.
-    int prefix = s.prefix;
-    int pureLen = s.pureLen;
-    const uint32_t* const table = s.table;
+    // Hits follow the direct table with the prefix in a register. After a
+    // miss the new prefix is one byte; when the input goes on with that
+    // byte, the run is followed string by string.
+    const uint16_t* const dict = s.dict;
+    uint32_t prefix = uint32_t(s.prefix);
     while (i < length) {
-        const int c = data[i];
-        if (pureLen > 0 && c == s.runByte) {
-            s.prefix = prefix;
-            s.pureLen = pureLen;
-            i = RunStep(s, data, length, i, stream, abort);
-            prefix = s.prefix;
-            pureLen = s.pureLen;
-            continue;
-        }
-        const uint32_t key = (uint32_t(c) << 12) + uint32_t(prefix);
-        const uint32_t e = table[(c << kHashShift) ^ prefix];
-        if ((e & kKeyMask) == key) {
-            prefix = int(e >> 20);
-            pureLen = 0;
-            ++i;
-            continue;
-        }
-        int slot = 0, code = 0;
-        if (s.Lookup(c, prefix, slot, code)) {
+        const uint32_t c = data[i++];
+        const uint32_t code = dict[(c << 12) + prefix];
+        if (code != 0) {
             prefix = code;
-            pureLen = 0;
-        } else {
-            s.prefix = prefix;
-            s.pureLen = pureLen;
-            s.Miss(c, slot, stream, abort);
-            prefix = s.prefix;
-            pureLen = s.pureLen;
+            continue;
         }
-        ++i;
+        s.prefix = int(prefix);
+        s.Miss(int(c), stream, abort);
+        prefix = c;
+        if (i < length && data[i] == c) {
+            const std::size_t m = CountRun(data + i, length - i, uint8_t(c));
+            prefix = FollowRun(s, c, m, stream, abort);
+            i += m;
+        }
     }
-    s.prefix = prefix;
-    s.pureLen = pureLen;
+    s.prefix = int(prefix);
 }
