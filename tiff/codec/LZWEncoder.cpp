@@ -94,7 +94,7 @@ struct TLZWState {
     int width = 9;
     int maxCode = 511;
     bool clearFlag = false;
-    uint64_t acc = 0; // pending bits in the low `accBits` bits (below 32)
+    uint64_t acc = 0; // pending bits in the low `accBits` bits (below 8 between codes)
     int accBits = 0;
     int outCount = 0;
     uint8_t out[kOutBlock + 8];
@@ -139,24 +139,25 @@ struct TLZWState {
 
     void Emit(int code, TStream& stream, bool* abort)
     {
+        // The pending bits (fewer than 8 before, at most 19 after the code)
+        // are stored as a whole word at the first incomplete byte every
+        // time, and the count moves on by the bytes completed: no branch
+        // on how many that is. The incomplete byte is stored again by the
+        // next code.
         acc = (acc << width) | uint64_t(code);
         accBits += width;
-        if (accBits >= 32) {
-            // Four bytes at once; the buffer has room past the block end.
-            accBits -= 32;
-            const uint32_t word = uint32_t(acc >> accBits);
-            out[outCount] = uint8_t(word >> 24);
-            out[outCount + 1] = uint8_t(word >> 16);
-            out[outCount + 2] = uint8_t(word >> 8);
-            out[outCount + 3] = uint8_t(word);
-            outCount += 4;
-            if (outCount >= kOutBlock) {
-                const int over = outCount - kOutBlock;
-                outCount = kOutBlock;
-                FlushOut(stream, abort);
-                std::memcpy(out, out + kOutBlock, std::size_t(over));
-                outCount = over;
-            }
+        const uint32_t word = uint32_t(acc << (32 - accBits));
+        out[outCount] = uint8_t(word >> 24);
+        out[outCount + 1] = uint8_t(word >> 16);
+        out[outCount + 2] = uint8_t(word >> 8);
+        outCount += accBits >> 3;
+        accBits &= 7;
+        if (outCount >= kOutBlock) {
+            const int over = outCount - kOutBlock;
+            outCount = kOutBlock;
+            FlushOut(stream, abort);
+            std::memcpy(out, out + kOutBlock, 4);
+            outCount = over;
         }
         if (freeCode >= maxCode || clearFlag) {
             if (clearFlag) {
@@ -170,14 +171,12 @@ struct TLZWState {
         }
     }
 
-    // Moves the remaining whole bytes of the accumulator to the buffer, the
-    // last partial byte padded with 0 bits.
+    // The last incomplete byte, padded with 0 bits.
     void FlushBits(TStream& stream, bool* abort)
     {
-        while (accBits > 0) {
-            const int take = accBits >= 8 ? 8 : accBits;
-            accBits -= take;
-            out[outCount++] = uint8_t((acc >> accBits) << (8 - take));
+        if (accBits > 0) {
+            out[outCount++] = uint8_t(acc << (8 - accBits));
+            accBits = 0;
             if (outCount == kOutBlock)
                 FlushOut(stream, abort);
         }
@@ -206,14 +205,27 @@ struct TLZWState {
         // The slot the hash stores the key in: the first slot if empty, else
         // the first further slot that is empty or holds key 0. The key is
         // known to be missing, so no key is compared on the way.
-        int slot = (c << kHashShift) ^ pfx;
-        if (slots[slot] != kSlotEmpty) {
-            const int step = slot == 0 ? 1 : kHashSize - slot;
-            do {
-                slot -= step;
-                if (slot < 0)
-                    slot += kHashSize;
-            } while (slots[slot] == kSlotKey);
+        const int first = (c << kHashShift) ^ pfx;
+        const int step = first == 0 ? 1 : kHashSize - first;
+        auto next = [step](int slot) {
+            slot -= step;
+            return slot + ((slot >> 31) & kHashSize);
+        };
+        // The first further slots are looked at together and the answer
+        // picked without branches: where the probe ends is no pattern a
+        // branch predictor could learn.
+        const int s1 = next(first), s2 = next(s1), s3 = next(s2), s4 = next(s3), s5 = next(s4);
+        int slot = slots[s5] != kSlotKey ? s5 : -1;
+        slot = slots[s4] != kSlotKey ? s4 : slot;
+        slot = slots[s3] != kSlotKey ? s3 : slot;
+        slot = slots[s2] != kSlotKey ? s2 : slot;
+        slot = slots[s1] != kSlotKey ? s1 : slot;
+        slot = slots[first] == kSlotEmpty ? first : slot;
+        if (slot < 0) {
+            slot = s5;
+            do
+                slot = next(slot);
+            while (slots[slot] == kSlotKey);
         }
         if (index == 0) {
             slots[slot] = kSlotZeroKey;
