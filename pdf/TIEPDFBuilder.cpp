@@ -14,7 +14,6 @@
 #include "TStream.h"
 #include "VelmaroError.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>

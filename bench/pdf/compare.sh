@@ -7,8 +7,9 @@
 # cut to 2480 x 3508) become one Group 4 PDF, by bench_pdf_builder from PBM
 # files, by ImageMagick from the same PBM files, and by tiff2pdf from the
 # equivalent Group 4 TIFF (which it copies without re-encoding). Best of three
-# runs (one for ImageMagick, which takes minutes). Goals: at least 3 times faster than ImageMagick, at most 2 times
-# tiff2pdf's time.
+# runs (one for ImageMagick, which takes minutes), as wall and as CPU time.
+# Goals: at least 3 times faster than ImageMagick, at most 2 times tiff2pdf's
+# time.
 # Memory: the peak resident size (VmHWM) of documents of 1 and of 200 pages;
 # the ratio must stay under 1.5, since the builder holds one page at a time.
 #
@@ -69,26 +70,31 @@ for n in $(seq -w 1 50); do
 done
 tiffcp -c g4 "${tifs[@]}" "$work/pages-g4.tif"
 
-now() { date +%s.%N; }
-# best_of RUNS CMD...: the shortest wall time of RUNS runs, in seconds.
+# measure CMD...: "wall cpu" seconds of one run (cpu = user + system of the
+# command and its children). CPU time is the fairer figure on a machine where
+# other work competes for the cores.
+measure() {
+  local TIMEFORMAT='%R %U %S' out
+  out=$( { time "$@" >/dev/null 2>&1; } 2>&1 )
+  awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' <<<"$out"
+}
+# best_of RUNS CMD...: the shortest wall and the shortest cpu time of RUNS runs.
 best_of() {
-  local best="" runs=$1
+  local runs=$1 best_w="" best_c=""
   shift
   for _ in $(seq "$runs"); do
-    local t0 t1
-    t0=$(now)
-    "$@" >/dev/null
-    t1=$(now)
-    best=$(awk -v a="$t0" -v b="$t1" -v best="$best" 'BEGIN { d = b - a; if (best == "" || d < best) best = d; printf "%.3f", best }')
+    read -r w c < <(measure "$@")
+    best_w=$(awk -v a="$w" -v b="$best_w" 'BEGIN { print (b == "" || a < b) ? a : b }')
+    best_c=$(awk -v a="$c" -v b="$best_c" 'BEGIN { print (b == "" || a < b) ? a : b }')
   done
-  echo "$best"
+  echo "$best_w $best_c"
 }
 
-t_ours=$(best_of 3 "$driver" "$work/ours.pdf" "$work"/page*.pbm)
+read -r w_ours c_ours < <(best_of 3 "$driver" "$work/ours.pdf" "$work"/page*.pbm)
 # ImageMagick takes minutes (it holds all 50 pages at 16 bits per sample);
 # one run is enough to see where it stands.
-t_im=$(best_of 1 imagemagick "$work"/page*.pbm -compress Group4 "$work/im.pdf")
-t_t2p=$(best_of 3 tiff2pdf -o "$work/t2p.pdf" "$work/pages-g4.tif")
+read -r w_im c_im < <(best_of 1 imagemagick "$work"/page*.pbm -compress Group4 "$work/im.pdf")
+read -r w_t2p c_t2p < <(best_of 3 tiff2pdf -o "$work/t2p.pdf" "$work/pages-g4.tif")
 
 for f in ours im t2p; do
   pages=$(pdfinfo "$work/$f.pdf" | awk '/^Pages:/ { print $2 }')
@@ -102,13 +108,14 @@ m1=$(hwm 1)
 m200=$(hwm 200)
 
 size() { stat -c %s "$1"; }
-echo "Speed: 50 bilevel A4 300 dpi pages to one Group 4 PDF (wall time; best of 3, ImageMagick 1 run)"
-printf '  bench_pdf_builder  %7.3f s  %9d bytes\n' "$t_ours" "$(size "$work/ours.pdf")"
-printf '  ImageMagick        %7.3f s  %9d bytes\n' "$t_im" "$(size "$work/im.pdf")"
-printf '  tiff2pdf (G4 TIFF) %7.3f s  %9d bytes\n' "$t_t2p" "$(size "$work/t2p.pdf")"
-awk -v o="$t_ours" -v i="$t_im" -v t="$t_t2p" 'BEGIN {
-  printf "  ImageMagick / builder = %.2f (goal >= 3)\n", i / o
-  printf "  builder / tiff2pdf    = %.2f (goal <= 2)\n", o / t
+echo "Speed: 50 bilevel A4 300 dpi pages to one Group 4 PDF (best of 3 runs, ImageMagick 1 run)"
+printf '  %-20s %9s %9s %11s\n' "" "wall s" "cpu s" "bytes"
+printf '  %-20s %9.3f %9.3f %11d\n' bench_pdf_builder "$w_ours" "$c_ours" "$(size "$work/ours.pdf")"
+printf '  %-20s %9.3f %9.3f %11d\n' ImageMagick "$w_im" "$c_im" "$(size "$work/im.pdf")"
+printf '  %-20s %9.3f %9.3f %11d\n' "tiff2pdf (G4 TIFF)" "$w_t2p" "$c_t2p" "$(size "$work/t2p.pdf")"
+awk -v ow="$w_ours" -v oc="$c_ours" -v iw="$w_im" -v ic="$c_im" -v tw="$w_t2p" -v tc="$c_t2p" 'BEGIN {
+  printf "  ImageMagick / builder = %.2f wall, %.2f cpu (goal >= 3)\n", iw / ow, ic / oc
+  printf "  builder / tiff2pdf    = %.2f wall, %.2f cpu (goal <= 2)\n", ow / tw, oc / tc
 }'
 echo "Memory: peak resident size (VmHWM) of bench_pdf_builder, A4 300 dpi Group 4 pages"
 echo "  1 page    ${m1} KiB"
