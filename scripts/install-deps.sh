@@ -16,6 +16,7 @@ packages=(
   qpdf poppler-utils libtiff-tools ghostscript mupdf-tools
   imagemagick
   fonts-dejavu-core
+  time
   locales
 )
 
