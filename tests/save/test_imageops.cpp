@@ -259,6 +259,81 @@ TEST(ColorConversion, RowsOfOddWidthPackMostSignificantBitFirst)
     EXPECT_EQ(b.DpiX, 200);
 }
 
+// Every one of the 256^3 colours, laid out on a page whose width is no
+// multiple of 8 or 16 so that each row also ends in a partial byte, compared
+// with the plain per-pixel formula: grey levels, and black and white at the
+// edges of the threshold range.
+TEST(ColorConversion, EveryColourMatchesThePlainFormula)
+{
+    const int W = 4099, H = (1 << 24) / W + 1;
+    TIEBitmap page(W, H, TIEPixelFormat::ie24RGB);
+    uint32_t c = 0;
+    for (int y = 0; y < H; ++y) {
+        uint8_t* p = page.Scanline(y);
+        for (int x = 0; x < W; ++x, ++c, p += 3) {
+            const uint32_t rgb = c & 0xFFFFFF; // the last row starts over
+            p[0] = uint8_t(rgb), p[1] = uint8_t(rgb >> 8), p[2] = uint8_t(rgb >> 16);
+        }
+    }
+    auto level = [&](int x, int y) {
+        const uint8_t* p = page.Scanline(y) + 3 * x;
+        return (21 * p[2] + 71 * p[1] + 8 * p[0]) / 100;
+    };
+
+    TIEBitmap grey = page;
+    ConvertToGrey(grey);
+    int wrong = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const uint8_t* g = grey.Scanline(y) + 3 * x;
+            const int l = level(x, y);
+            if (g[0] != l || g[1] != l || g[2] != l) {
+                if (++wrong <= 5) ADD_FAILURE() << "grey of " << std::hex << page.GetRGB(x, y);
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+
+    for (int threshold : {0, 1, 128, 172, 255, 256}) {
+        TIEBitmap bw = page;
+        ConvertToBlackWhite(bw, threshold);
+        ASSERT_EQ(bw.PixelFormat(), TIEPixelFormat::ie1g);
+        wrong = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (bw.GetBit(x, y) != (level(x, y) >= threshold)) {
+                    if (++wrong <= 5)
+                        ADD_FAILURE() << "threshold " << threshold << ", colour " << std::hex << page.GetRGB(x, y);
+                }
+        EXPECT_EQ(wrong, 0) << "threshold " << threshold;
+    }
+}
+
+// Narrow pages: rows shorter than one block of pixels, and rows that end a
+// few pixels after one, with the bits past the width left 0.
+TEST(ColorConversion, NarrowAndOddWidthsPackTheirLastByte)
+{
+    for (int w : {1, 7, 8, 9, 15, 16, 17, 31, 33, 47}) {
+        const TIEBitmap page = Random(w, 5, TIEPixelFormat::ie24RGB, unsigned(w));
+        for (int threshold : {1, 100, 128, 172, 255}) {
+            TIEBitmap bw = page;
+            ConvertToBlackWhite(bw, threshold);
+            TIEBitmap grey = page;
+            ConvertToGrey(grey);
+            for (int y = 0; y < 5; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const uint32_t rgb = page.GetRGB(x, y);
+                    const int l = GreyLevel(int(rgb >> 16), int(rgb >> 8 & 0xFF), int(rgb & 0xFF));
+                    EXPECT_EQ(bw.GetBit(x, y), l >= threshold) << "width " << w << " x " << x;
+                    EXPECT_EQ(grey.GetRGB(x, y), uint32_t(l) * 0x010101u) << "width " << w << " x " << x;
+                }
+                if (w % 8) {
+                    EXPECT_EQ(bw.Scanline(y)[w / 8] & (0xFF >> (w % 8)), 0) << "width " << w;
+                }
+            }
+        }
+    }
+}
+
 TEST(ColorConversion, OneBitPagesKeepTheirBitsForBlackAndWhiteAndBecomeGreyPixels)
 {
     const TIEBitmap page = Random(13, 3, TIEPixelFormat::ie1g, 5);
