@@ -136,6 +136,8 @@ private slots:
     void shrinkGrayAreaAverage();
     void emptyPageAndClear();
     void resizeKeepsFitOrZoom();
+    void fitSurvivesResizesAndScrollBars_data();
+    void fitSurvivesResizesAndScrollBars();
     void zoomModeSurvivesPageChange();
     void wheelAndKeys();
     void draggingLayers_data();
@@ -455,6 +457,59 @@ void TestPageView::resizeKeepsFitOrZoom()
     const QPointF middle = f.View->ScrToBmp(QPointF(vp.width() / 2.0, vp.height() / 2.0));
     QVERIFY2(qAbs(middle.x() - 500) <= 1 && qAbs(middle.y() - 400) <= 1,
              qPrintable(QString("%1,%2").arg(middle.x()).arg(middle.y())));
+}
+
+void TestPageView::fitSurvivesResizesAndScrollBars_data()
+{
+    QTest::addColumn<bool>("toWidth");
+    QTest::addRow("fit to height") << false;
+    QTest::addRow("fit to width") << true;
+}
+
+// Through a row of sizes (the page strip widened and narrowed, the bar across
+// the other direction coming and going, sizes at the edge where the bar's own
+// room decides), a fit leaves the whole page visible in its direction, with
+// no scroll bar there, and shows the bar across only when the page is too
+// long for the view.
+void TestPageView::fitSurvivesResizesAndScrollBars()
+{
+    QFETCH(bool, toWidth);
+    // Sizes for the height fit of a landscape page of 800 x 400; the width
+    // fit runs the same with the page and the sizes turned.
+    const QSize page(800, 400);
+    const QList<QSize> sizes = {{300, 300}, {700, 300}, {300, 300}, {605, 300}, {300, 300},
+                                {601, 300}, {590, 300}, {300, 300}, {599, 301}, {900, 450},
+                                {450, 450}, {1200, 250}, {480, 250}, {500, 251}, {640, 320}};
+    const auto turned = [toWidth](QSize s) { return toWidth ? s.transposed() : s; };
+    TViewFixture f(turned(sizes.front()).width(), turned(sizes.front()).height());
+    f.View->SetImage(BlockImage(turned(page).width(), turned(page).height()));
+    f.View->SetZoomMode(toWidth ? TZoomMode::FitToWidth : TZoomMode::FitToHeight);
+    f.Settle();
+    for (const QSize& size : sizes) {
+        f.View->resize(turned(size));
+        f.Settle();
+        const QString at = QString("at %1 x %2").arg(size.width()).arg(size.height());
+        // Work in the height fit's terms: "along" is the fitted direction.
+        QScrollBar* alongBar = toWidth ? f.View->horizontalScrollBar() : f.View->verticalScrollBar();
+        QScrollBar* acrossBar = toWidth ? f.View->verticalScrollBar() : f.View->horizontalScrollBar();
+        const QSize vp = turned(f.View->viewport()->size());
+        const QRectF shown = f.View->BmpToScr(QRectF(QPointF(0, 0), QSizeF(turned(page))));
+        const QRectF onScreen = toWidth ? QRectF(shown.y(), shown.x(), shown.height(), shown.width()) : shown;
+        QVERIFY2(!alongBar->isVisible(), qPrintable(at));
+        QVERIFY2(alongBar->maximum() == 0, qPrintable(at));
+        QVERIFY2(onScreen.top() >= -0.5 && onScreen.bottom() <= vp.height() + 0.5,
+                 qPrintable(QString("%1: page %2..%3 in %4").arg(at).arg(onScreen.top())
+                                .arg(onScreen.bottom()).arg(vp.height())));
+        // Fitted: the page spans the view, less at most the bar's room.
+        const int barRoom = toWidth ? acrossBar->sizeHint().width() : acrossBar->sizeHint().height();
+        QVERIFY2(onScreen.height() >= vp.height() - barRoom - 1, qPrintable(at));
+        // The bar across is there exactly when the page is wider than the view.
+        const bool wider = std::lround(onScreen.width()) > vp.width();
+        QVERIFY2(acrossBar->isVisible() == wider,
+                 qPrintable(QString("%1: bar %2, page %3 wide in %4").arg(at).arg(acrossBar->isVisible())
+                                .arg(onScreen.width()).arg(vp.width())));
+        QCOMPARE(acrossBar->maximum(), wider ? std::lround(onScreen.width()) - vp.width() : 0);
+    }
 }
 
 void TestPageView::zoomModeSurvivesPageChange()

@@ -487,18 +487,54 @@ double TPageView::FitZoom(bool toWidth) const
     const double iw = FImage.width(), ih = FImage.height();
     if (iw <= 0 || ih <= 0 || full.isEmpty())
         return FZoom;
-    // The bar across the other direction appears when the fitted page is too
-    // long for it; the fit then takes the space the bar leaves.
-    if (toWidth) {
-        double z = full.width() / iw;
-        if (ih * z > full.height())
-            z = (full.width() - verticalScrollBar()->sizeHint().width()) / iw;
-        return ClampZoom(z * 100.0);
-    }
-    double z = full.height() / ih;
-    if (iw * z > full.width())
-        z = (full.height() - horizontalScrollBar()->sizeHint().height()) / ih;
-    return ClampZoom(z * 100.0);
+    // Fitted to the whole area first; when the page is then too long across,
+    // the bar it needs takes room from the fitted direction, so the fit is
+    // made again in what the bar leaves. Judged by the viewport the view will
+    // have once its bars are settled, not by the bars shown at the moment.
+    const auto fits = [&](double percent) {
+        const QSize content = ContentSize(percent);
+        const QSize vp = SettledViewport(content);
+        return toWidth ? content.width() <= vp.width() : content.height() <= vp.height();
+    };
+    const double z = ClampZoom((toWidth ? full.width() / iw : full.height() / ih) * 100.0);
+    if (fits(z))
+        return z;
+    const int bar = toWidth ? ScrollBarExtent(Qt::Vertical) : ScrollBarExtent(Qt::Horizontal);
+    return ClampZoom((toWidth ? (full.width() - bar) / iw : (full.height() - bar) / ih) * 100.0);
+}
+
+QSize TPageView::ContentSize(double percent) const
+{
+    if (!HasPage())
+        return {0, 0};
+    const double z = percent / 100.0;
+    return {std::max(1, int(std::lround(FImage.width() * z))),
+            std::max(1, int(std::lround(FImage.height() * z)))};
+}
+
+int TPageView::ScrollBarExtent(Qt::Orientation orientation) const
+{
+    // As the scroll area lays its bars out: a bar's thickness is its size hint.
+    return orientation == Qt::Horizontal ? horizontalScrollBar()->sizeHint().height()
+                                         : verticalScrollBar()->sizeHint().width();
+}
+
+// The viewport once the scroll area has shown the bars that a page of this
+// size needs and hidden the others. A bar in one direction can make the other
+// one needed, so both are decided together; the scroll ranges are then set
+// against this size, which is what makes the area show exactly these bars.
+QSize TPageView::SettledViewport(const QSize& content) const
+{
+    const QSize full = maximumViewportSize();
+    const int hExt = ScrollBarExtent(Qt::Horizontal);
+    const int vExt = ScrollBarExtent(Qt::Vertical);
+    bool needH = content.width() > full.width();
+    bool needV = content.height() > full.height();
+    if (needH && !needV)
+        needV = content.height() > full.height() - hExt;
+    if (needV && !needH)
+        needH = content.width() > full.width() - vExt;
+    return {std::max(0, full.width() - (needV ? vExt : 0)), std::max(0, full.height() - (needH ? hExt : 0))};
 }
 
 double TPageView::GetCurrentZoom()
@@ -574,15 +610,13 @@ void TPageView::ApplyZoom(double percent, const QPointF* anchorScreen)
 
 void TPageView::UpdateScrollBars()
 {
-    const QSize vp = viewport()->size();
-    int cw = 0, ch = 0;
-    if (HasPage()) {
-        const double z = FZoom / 100.0;
-        cw = std::max(1, int(std::lround(FImage.width() * z)));
-        ch = std::max(1, int(std::lround(FImage.height() * z)));
-    }
-    horizontalScrollBar()->setRange(0, std::max(0, cw - vp.width()));
-    verticalScrollBar()->setRange(0, std::max(0, ch - vp.height()));
+    // Against the viewport as it will be, not as it is: right after a resize
+    // the area still shows the bars of the old ranges, and ranges measured
+    // against that leftover viewport would keep a bar that is not needed.
+    const QSize content = ContentSize(FZoom);
+    const QSize vp = HasPage() ? SettledViewport(content) : viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, content.width() - vp.width()));
+    verticalScrollBar()->setRange(0, std::max(0, content.height() - vp.height()));
     horizontalScrollBar()->setPageStep(std::max(1, vp.width()));
     verticalScrollBar()->setPageStep(std::max(1, vp.height()));
     horizontalScrollBar()->setSingleStep(20);
@@ -614,9 +648,8 @@ QPointF TPageView::PageOrigin() const
 {
     if (!HasPage())
         return {0, 0};
-    const double z = FZoom / 100.0;
-    const int cw = std::max(1, int(std::lround(FImage.width() * z)));
-    const int ch = std::max(1, int(std::lround(FImage.height() * z)));
+    const QSize content = ContentSize(FZoom);
+    const int cw = content.width(), ch = content.height();
     const QSize vp = viewport()->size();
     const int ox = cw < vp.width() ? (vp.width() - cw) / 2 : -horizontalScrollBar()->value();
     const int oy = ch < vp.height() ? (vp.height() - ch) / 2 : -verticalScrollBar()->value();
@@ -694,9 +727,8 @@ void TPageView::RefineNow()
     FRefineTimer.stop();
     if (IsRefined())
         return;
-    const double z = DeviceZoom() / 100.0;
-    const int cw = std::max(1, int(std::lround(FImage.width() * z)));
-    const int ch = std::max(1, int(std::lround(FImage.height() * z)));
+    const QSize content = ContentSize(DeviceZoom());
+    const int cw = content.width(), ch = content.height();
     const QImage& display = DisplayImage();
     if (display.format() == QImage::Format_Grayscale8)
         FRefined = ShrinkGrayAreaAverage(display, cw, ch);

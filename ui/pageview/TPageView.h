@@ -244,6 +244,9 @@ private:
     const QImage& DisplayImage() const;
     void ApplyZoom(double percent, const QPointF* anchorScreen);
     double FitZoom(bool toWidth) const;
+    QSize ContentSize(double percent) const;
+    int ScrollBarExtent(Qt::Orientation orientation) const;
+    QSize SettledViewport(const QSize& content) const;
     void UpdateScrollBars();
     QPointF PageOrigin() const;
     void InvalidateRefined();
