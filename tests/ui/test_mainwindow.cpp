@@ -6,6 +6,7 @@
 #include "TMessageDlg.h"
 #include "TPageListModel.h"
 #include "TPageView.h"
+#include "TScanInfo.h"
 #include "TThumbnailView.h"
 #include "Tmain.h"
 #include "VelmaroError.h"
@@ -141,6 +142,7 @@ private slots:
     void shutdownDeletesPageFilesAndWritesSettings();
     void unreadableSettingsAreReportedAndDefaultsUsed();
     void missingSourceShowsEmptyPageAndMessage();
+    void pagesTurnedBeforeTheirThumbnailsArrive();
     void zoomBar_data();
     void zoomBar();
     void relocalizeKeepsWindowInStep();
@@ -606,6 +608,57 @@ void TestMainWindow::missingSourceShowsEmptyPageAndMessage()
     FMain->ShowCurImage();
     QVERIFY(!FMain->ImageEnView1->IsEmptyPage());
     QCOMPARE(boxes.Texts.size(), 1);
+}
+
+// Pages turned while their thumbnails are still being made get thumbnails
+// turned as their records say, and records of the turned size. Nothing lets
+// events run between the open and the turns, so every thumbnail arrives after
+// them.
+void TestMainWindow::pagesTurnedBeforeTheirThumbnailsArrive()
+{
+    // Frames of 64 x 32 with a black row at y = frame number.
+    WriteTiff(Fixture("turn.tif"), 3);
+    Start();
+    FMain->OpenFiles({Fixture("turn.tif")});
+    TThumbnailView* v = FMain->ImageEnMView1;
+    // Page 1 is shown by the turn; page 0 is turned without ever being shown,
+    // so its size first comes with its thumbnail. Page 2 was shown by the open.
+    v->SelectOnly(1);
+    v->selectionModel()->select(FMain->FPages->index(0), QItemSelectionModel::Select);
+    FMain->btnRotateRight->click();
+    v->SelectOnly(2);
+    FMain->btnRotateLeft->click();
+    QVERIFY(FMain->WaitForThumbnails());
+
+    // Columns that are dark from top to bottom.
+    const auto darkColumns = [](const QImage& img) {
+        QList<int> dark;
+        for (int x = 0; x < img.width(); ++x) {
+            bool all = true;
+            for (int y = 0; y < img.height() && all; ++y)
+                all = qGray(img.pixel(x, y)) < 128;
+            if (all)
+                dark.append(x);
+        }
+        return dark;
+    };
+    // A right turn moves row y to column 31 - y, a left turn to column y.
+    const struct {
+        int Angle;
+        int DarkColumn;
+    } expected[] = {{270, 31}, {270, 30}, {90, 2}};
+    for (int row = 0; row < 3; ++row) {
+        const int tag = FMain->FPages->Tag(row);
+        const TScanInfo& r = FMain->PageRecord(tag);
+        const QImage thumb = FMain->FPages->Thumbnail(row);
+        QCOMPARE(r.Rotate(), expected[row].Angle);
+        QCOMPARE(thumb.size(), QSize(32, 64));
+        QCOMPARE(darkColumns(thumb), QList<int>({expected[row].DarkColumn}));
+        QCOMPARE(QSize(r.Width(), r.Height()), QSize(32, 64));
+        QCOMPARE(QRect(r.CropPos().Left(), r.CropPos().Top(), r.CropPos().Right(), r.CropPos().Bottom()),
+                 QRect(0, 0, 32, 64));
+    }
+    QCOMPARE(FMain->ImageEnView1->PageSize(), QSize(32, 64));
 }
 
 void TestMainWindow::zoomBar_data()

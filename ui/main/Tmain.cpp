@@ -576,11 +576,7 @@ void Tmain::FormCreate()
     btnFitToHeightClick();
 
     FThumbs = new TThumbnailLoader(this);
-    connect(FThumbs, &TThumbnailLoader::ThumbnailReady, this,
-            [this](int tag, const QImage& thumb, int w, int h, int dpi) {
-                FPages->SetThumbnail(tag, thumb);
-                ImageEnMView1ImageLoaded(tag, w, h, dpi);
-            });
+    connect(FThumbs, &TThumbnailLoader::ThumbnailReady, this, &Tmain::OnThumbnailReady);
     connect(FThumbs, &TThumbnailLoader::ThumbnailFailed, this, &Tmain::OnThumbnailFailed);
     connect(FThumbs, &TThumbnailLoader::Progress, this, &Tmain::OnThumbnailProgress);
 }

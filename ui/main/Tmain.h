@@ -99,7 +99,8 @@ public:
     int ImageEnMView1CreateImage();
     // The full-size pixel size of a page became known (thumbnail loaded, or
     // the page shown before its thumbnail): the crop frame of a page that
-    // has none yet covers the whole image.
+    // has none yet covers the whole image. width and height are those of the
+    // image read: the source, or the edited copy of a painted page.
     void ImageEnMView1ImageLoaded(int tag, int width, int height, int dpi);
     void ImageEnMView1ImageSelect(int row);
     void btnToUpClick();
@@ -220,6 +221,9 @@ private:
     void ShowSettingsError(const QString& message);
     // Appends the pages of one file; returns their thumbnail requests.
     QList<TThumbnailRequest> AppendFilePages(const QString& file);
+    // A thumbnail of the page's source, as the loader read it; placed as
+    // the page's record says at the moment it arrives.
+    void OnThumbnailReady(int tag, const QImage& thumb, int width, int height, int dpi);
     void OnThumbnailFailed(int tag, const QString& message);
     void OnThumbnailProgress(int done, int total);
     void ClearPageView();

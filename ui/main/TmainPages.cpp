@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QTransform>
 #include <QUrl>
 
 namespace {
@@ -109,10 +110,15 @@ void Tmain::ImageEnMView1ImageLoaded(int tag, int width, int height, int dpi)
     // The first of the two reports (thumbnail or page shown) sets the frame;
     // a frame the user already moved is never reset.
     if (r.Width() == 0 && r.Height() == 0 && !r.CropDataYES()) {
-        r.CropPos().SetRight(width);
-        r.CropPos().SetBottom(height);
-        r.SetWidth(width);
-        r.SetHeight(height);
+        // A page turned before its size was known: the record holds the page
+        // as shown, so a quarter turn of the source swaps its sides.
+        const bool quarterTurn = !r.BrushYES() && (r.Rotate() == 90 || r.Rotate() == 270);
+        const int shownWidth = quarterTurn ? height : width;
+        const int shownHeight = quarterTurn ? width : height;
+        r.CropPos().SetRight(shownWidth);
+        r.CropPos().SetBottom(shownHeight);
+        r.SetWidth(shownWidth);
+        r.SetHeight(shownHeight);
     }
     const int row = FPages->RowOfTag(tag);
     if (row >= 0 && FPages->data(FPages->index(row), TPageListModel::BottomTextRole).toString().isEmpty()) {
@@ -441,6 +447,24 @@ QList<TThumbnailRequest> Tmain::AppendFilePages(const QString& file)
     if (!damage.empty())
         TMessageDlg::Error(this, QString::fromLatin1(LoadErrorKey(file)), QString::fromUtf8(damage));
     return requests;
+}
+
+void Tmain::OnThumbnailReady(int tag, const QImage& thumb, int width, int height, int dpi)
+{
+    // The page may have been turned or painted while the loader worked. A
+    // painted page's thumbnail comes from its edited copy, which carries the
+    // turns and the strokes: it stays. Otherwise the source is turned by the
+    // page's angle (counter-clockwise; on screen a positive angle turns
+    // clockwise), the same turns the rotator gives a thumbnail already placed.
+    TScanInfoList* list = WorkValue().dictionary3();
+    const TScanInfo* r = list && tag >= 0 && tag < list->Count() ? &list->Items(tag) : nullptr;
+    const int row = FPages->RowOfTag(tag);
+    const bool keepEdited = r && r->BrushYES() && row >= 0 && !FPages->Thumbnail(row).isNull();
+    if (!keepEdited) {
+        const bool turned = r && !r->BrushYES() && r->Rotate() != 0;
+        FPages->SetThumbnail(tag, turned ? thumb.transformed(QTransform().rotate(-r->Rotate())) : thumb);
+    }
+    ImageEnMView1ImageLoaded(tag, width, height, dpi);
 }
 
 void Tmain::OnThumbnailFailed(int tag, const QString& message)
