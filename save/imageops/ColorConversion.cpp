@@ -1,10 +1,11 @@
 #include "ColorConversion.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
+#include <string>
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #define VELMARO_SSSE3_ROWS 1
 #endif
 
@@ -49,94 +50,218 @@ void GreyTail(uint8_t* p, int from, int width)
 }
 
 #ifdef VELMARO_SSSE3_ROWS
-// Sixteen pixels at a time: three 16-byte loads split into their blue,
-// green and red bytes, the sums in two vectors of eight 16-bit lanes.
-struct TSums16 {
-    __m128i Lo, Hi;
+// The vector rows take sixteen pixels (48 bytes, three 16-byte chunks) per
+// 128-bit lane. Byte shuffles regroup them: for the pixels 8h to 8h + 7,
+// green and red side by side in each 16-bit lane (multiplied by 71 and 21
+// and added in one step), and blue alone in the low byte of each 16-bit lane.
+// A shuffle index with the top bit set gives 0.
+struct TShuffle {
+    alignas(32) int8_t Index[32]; // the same 16 bytes for both lanes of a 256-bit register
 };
 
-__attribute__((target("ssse3"))) inline TSums16 Sums16(const uint8_t* p)
+// Byte `byte` of the 48 as seen from chunk `chunk`, or 0 when it lies elsewhere.
+constexpr int8_t From(int chunk, int byte) { return byte / 16 == chunk ? int8_t(byte % 16) : int8_t(-128); }
+
+constexpr TShuffle GreenRed(int half, int chunk)
 {
-    const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    const __m128i c2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
-    const char z = -1;
-    // Byte 3k + c of the 48 holds channel c of pixel k.
-    const __m128i b = _mm_or_si128(
-        _mm_or_si128(_mm_shuffle_epi8(c0, _mm_setr_epi8(0, 3, 6, 9, 12, 15, z, z, z, z, z, z, z, z, z, z)),
-                     _mm_shuffle_epi8(c1, _mm_setr_epi8(z, z, z, z, z, z, 2, 5, 8, 11, 14, z, z, z, z, z))),
-        _mm_shuffle_epi8(c2, _mm_setr_epi8(z, z, z, z, z, z, z, z, z, z, z, 1, 4, 7, 10, 13)));
-    const __m128i g = _mm_or_si128(
-        _mm_or_si128(_mm_shuffle_epi8(c0, _mm_setr_epi8(1, 4, 7, 10, 13, z, z, z, z, z, z, z, z, z, z, z)),
-                     _mm_shuffle_epi8(c1, _mm_setr_epi8(z, z, z, z, z, 0, 3, 6, 9, 12, 15, z, z, z, z, z))),
-        _mm_shuffle_epi8(c2, _mm_setr_epi8(z, z, z, z, z, z, z, z, z, z, z, 2, 5, 8, 11, 14)));
-    const __m128i r = _mm_or_si128(
-        _mm_or_si128(_mm_shuffle_epi8(c0, _mm_setr_epi8(2, 5, 8, 11, 14, z, z, z, z, z, z, z, z, z, z, z)),
-                     _mm_shuffle_epi8(c1, _mm_setr_epi8(z, z, z, z, z, 1, 4, 7, 10, 13, z, z, z, z, z, z))),
-        _mm_shuffle_epi8(c2, _mm_setr_epi8(z, z, z, z, z, z, z, z, z, z, 0, 3, 6, 9, 12, 15)));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i k71 = _mm_set1_epi16(71), k21 = _mm_set1_epi16(21);
-    auto sum = [&](__m128i bb, __m128i gg, __m128i rr) {
-        return _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(bb, 3), _mm_mullo_epi16(gg, k71)), _mm_mullo_epi16(rr, k21));
-    };
-    return {sum(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(g, zero), _mm_unpacklo_epi8(r, zero)),
-            sum(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(g, zero), _mm_unpackhi_epi8(r, zero))};
+    TShuffle m{};
+    for (int i = 0; i < 16; ++i) m.Index[i] = m.Index[i + 16] = From(chunk, 3 * (8 * half + i / 2) + 1 + i % 2);
+    return m;
 }
 
-__attribute__((target("ssse3"))) void BlackWhiteRow(const uint8_t* p, int width, uint32_t limit, uint8_t* d)
+constexpr TShuffle Blue(int half, int chunk)
 {
-    // S >= limit as S > limit - 1, in signed lanes (limit - 1 >= -1).
+    TShuffle m{};
+    for (int i = 0; i < 16; ++i)
+        m.Index[i] = m.Index[i + 16] = i % 2 ? int8_t(-128) : From(chunk, 3 * (8 * half + i / 2));
+    return m;
+}
+
+// Grey rows: byte i of output chunk `chunk` is the level of pixel (16 chunk + i) / 3.
+constexpr TShuffle Spread(int chunk)
+{
+    TShuffle m{};
+    for (int i = 0; i < 16; ++i) m.Index[i] = m.Index[i + 16] = int8_t((16 * chunk + i) / 3);
+    return m;
+}
+
+// Pixel 0 of each group of eight to the last byte, so that the mask of the
+// bytes puts it in bit 7.
+constexpr TShuffle Reverse()
+{
+    TShuffle m{};
+    for (int i = 0; i < 16; ++i) m.Index[i] = m.Index[i + 16] = int8_t(i / 8 * 8 + 7 - i % 8);
+    return m;
+}
+
+// Pixels 0-7 lie in chunks 0 and 1, pixels 8-15 in chunks 1 and 2.
+constexpr TShuffle kGreenRed0a = GreenRed(0, 0), kGreenRed0b = GreenRed(0, 1);
+constexpr TShuffle kGreenRed1b = GreenRed(1, 1), kGreenRed1c = GreenRed(1, 2);
+constexpr TShuffle kBlue0a = Blue(0, 0), kBlue0b = Blue(0, 1);
+constexpr TShuffle kBlue1b = Blue(1, 1), kBlue1c = Blue(1, 2);
+constexpr TShuffle kSpread0 = Spread(0), kSpread1 = Spread(1), kSpread2 = Spread(2);
+constexpr TShuffle kReverse = Reverse();
+constexpr TShuffle kWeights = [] {
+    TShuffle m{};
+    for (int i = 0; i < 32; ++i) m.Index[i] = i % 2 ? 21 : 71;
+    return m;
+}();
+
+// The sums of pixels 0-7 and 8-15 of each lane.
+struct TSums128 {
+    __m128i Lo, Hi;
+};
+struct TSums256 {
+    __m256i Lo, Hi;
+};
+
+__attribute__((target("ssse3"))) inline __m128i Mask128(const TShuffle& m)
+{
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(m.Index));
+}
+
+// The eight sums of one half, from the two chunks `a` and `b` it lies in.
+__attribute__((target("ssse3"))) inline __m128i Half128(__m128i a, __m128i b, const TShuffle& gra,
+                                                        const TShuffle& grb, const TShuffle& ba, const TShuffle& bb)
+{
+    const __m128i gr = _mm_or_si128(_mm_shuffle_epi8(a, Mask128(gra)), _mm_shuffle_epi8(b, Mask128(grb)));
+    const __m128i blue = _mm_or_si128(_mm_shuffle_epi8(a, Mask128(ba)), _mm_shuffle_epi8(b, Mask128(bb)));
+    return _mm_add_epi16(_mm_maddubs_epi16(gr, Mask128(kWeights)), _mm_slli_epi16(blue, 3));
+}
+
+__attribute__((target("ssse3"))) inline TSums128 Sums(__m128i c0, __m128i c1, __m128i c2)
+{
+    return {Half128(c0, c1, kGreenRed0a, kGreenRed0b, kBlue0a, kBlue0b),
+            Half128(c1, c2, kGreenRed1b, kGreenRed1c, kBlue1b, kBlue1c)};
+}
+
+__attribute__((target("avx2"))) inline __m256i Mask256(const TShuffle& m)
+{
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(m.Index));
+}
+
+__attribute__((target("avx2"))) inline __m256i Half256(__m256i a, __m256i b, const TShuffle& gra,
+                                                       const TShuffle& grb, const TShuffle& ba, const TShuffle& bb)
+{
+    const __m256i gr = _mm256_or_si256(_mm256_shuffle_epi8(a, Mask256(gra)), _mm256_shuffle_epi8(b, Mask256(grb)));
+    const __m256i blue = _mm256_or_si256(_mm256_shuffle_epi8(a, Mask256(ba)), _mm256_shuffle_epi8(b, Mask256(bb)));
+    return _mm256_add_epi16(_mm256_maddubs_epi16(gr, Mask256(kWeights)), _mm256_slli_epi16(blue, 3));
+}
+
+__attribute__((target("avx2"))) inline TSums256 Sums(__m256i c0, __m256i c1, __m256i c2)
+{
+    return {Half256(c0, c1, kGreenRed0a, kGreenRed0b, kBlue0a, kBlue0b),
+            Half256(c1, c2, kGreenRed1b, kGreenRed1c, kBlue1b, kBlue1c)};
+}
+
+__attribute__((target("ssse3"))) inline __m128i Load128(const uint8_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Chunk `chunk` of pixels 0-15 in the low lane, of pixels 16-31 in the high one.
+__attribute__((target("avx2"))) inline __m256i Load256(const uint8_t* p, int chunk)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(Load128(p + 16 * chunk)), Load128(p + 48 + 16 * chunk), 1);
+}
+
+// S >= limit is tested as S > limit - 1 in signed lanes (limit - 1 >= -1).
+__attribute__((target("ssse3"))) void BlackWhiteRowSsse3(const uint8_t* p, int width, uint32_t limit, uint8_t* d)
+{
     const __m128i below = _mm_set1_epi16(int16_t(int(limit) - 1));
-    // Pixel 0 of each group of eight to the last byte, so that the mask puts it in bit 7.
-    const __m128i reverse = _mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
     int x = 0;
     for (; x + 16 <= width; x += 16) {
-        const TSums16 s = Sums16(p + 3 * x);
-        const __m128i white =
-            _mm_packs_epi16(_mm_cmpgt_epi16(s.Lo, below), _mm_cmpgt_epi16(s.Hi, below)); // 0xFF or 0
-        const int bits = _mm_movemask_epi8(_mm_shuffle_epi8(white, reverse));
+        const uint8_t* q = p + 3 * x;
+        const TSums128 s = Sums(Load128(q), Load128(q + 16), Load128(q + 32));
+        const __m128i white = _mm_packs_epi16(_mm_cmpgt_epi16(s.Lo, below), _mm_cmpgt_epi16(s.Hi, below));
+        const int bits = _mm_movemask_epi8(_mm_shuffle_epi8(white, Mask128(kReverse)));
         d[x / 8] = uint8_t(bits);
         d[x / 8 + 1] = uint8_t(bits >> 8);
     }
     BlackWhiteTail(p, x, width, limit, d);
 }
 
-__attribute__((target("ssse3"))) void GreyRow(uint8_t* p, int width)
+__attribute__((target("avx2"))) void BlackWhiteRowAvx2(const uint8_t* p, int width, uint32_t limit, uint8_t* d)
+{
+    const __m256i below = _mm256_set1_epi16(int16_t(int(limit) - 1));
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const uint8_t* q = p + 3 * x;
+        const TSums256 s = Sums(Load256(q, 0), Load256(q, 1), Load256(q, 2));
+        const __m256i white = _mm256_packs_epi16(_mm256_cmpgt_epi16(s.Lo, below), _mm256_cmpgt_epi16(s.Hi, below));
+        const uint32_t bits = uint32_t(_mm256_movemask_epi8(_mm256_shuffle_epi8(white, Mask256(kReverse))));
+        for (int i = 0; i < 4; ++i) d[x / 8 + i] = uint8_t(bits >> (8 * i));
+    }
+    BlackWhiteTail(p, x, width, limit, d);
+}
+
+// L = (S * 5243) >> 19: the high half of the product, shifted by 3.
+__attribute__((target("ssse3"))) void GreyRowSsse3(uint8_t* p, int width)
 {
     const __m128i mul = _mm_set1_epi16(int16_t(kDiv100Mul));
     int x = 0;
     for (; x + 16 <= width; x += 16) {
         uint8_t* q = p + 3 * x;
-        const TSums16 s = Sums16(q);
-        // (S * 5243) >> 19 as the high half of the product, shifted by 3.
-        const __m128i lo = _mm_srli_epi16(_mm_mulhi_epu16(s.Lo, mul), kDiv100Shift - 16);
-        const __m128i hi = _mm_srli_epi16(_mm_mulhi_epu16(s.Hi, mul), kDiv100Shift - 16);
-        const __m128i l = _mm_packus_epi16(lo, hi);
-        // Each level three times: byte j of the 48 takes level j / 3.
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(q),
-                         _mm_shuffle_epi8(l, _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16),
-                         _mm_shuffle_epi8(l, _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 32),
-                         _mm_shuffle_epi8(l, _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)));
+        const TSums128 s = Sums(Load128(q), Load128(q + 16), Load128(q + 32));
+        const __m128i l = _mm_packus_epi16(_mm_srli_epi16(_mm_mulhi_epu16(s.Lo, mul), kDiv100Shift - 16),
+                                           _mm_srli_epi16(_mm_mulhi_epu16(s.Hi, mul), kDiv100Shift - 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_shuffle_epi8(l, Mask128(kSpread0)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16), _mm_shuffle_epi8(l, Mask128(kSpread1)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 32), _mm_shuffle_epi8(l, Mask128(kSpread2)));
     }
     GreyTail(p, x, width);
 }
 
-bool HaveSsse3()
+__attribute__((target("avx2"))) void GreyRowAvx2(uint8_t* p, int width)
 {
-    static const bool have = [] {
+    const __m256i mul = _mm256_set1_epi16(int16_t(kDiv100Mul));
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        uint8_t* q = p + 3 * x;
+        const TSums256 s = Sums(Load256(q, 0), Load256(q, 1), Load256(q, 2));
+        const __m256i l =
+            _mm256_packus_epi16(_mm256_srli_epi16(_mm256_mulhi_epu16(s.Lo, mul), kDiv100Shift - 16),
+                                _mm256_srli_epi16(_mm256_mulhi_epu16(s.Hi, mul), kDiv100Shift - 16));
+        const TShuffle* spread[3] = {&kSpread0, &kSpread1, &kSpread2};
+        for (int c = 0; c < 3; ++c) {
+            const __m256i v = _mm256_shuffle_epi8(l, Mask256(*spread[c]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16 * c), _mm256_castsi256_si128(v));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 48 + 16 * c), _mm256_extracti128_si256(v, 1));
+        }
+    }
+    GreyTail(p, x, width);
+}
+
+enum class TRows { Plain, Ssse3, Avx2 };
+
+TRows RowKind()
+{
+    // VELMARO_PIXEL_ROWS=plain or ssse3 holds the rows to a narrower path,
+    // so that the tests check those paths on machines with wider ones too.
+    static const TRows kind = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("ssse3") != 0;
+        const char* cap = std::getenv("VELMARO_PIXEL_ROWS");
+        const std::string limit = cap ? cap : "";
+        if (limit == "plain") return TRows::Plain;
+        if (__builtin_cpu_supports("avx2") && limit != "ssse3") return TRows::Avx2;
+        if (__builtin_cpu_supports("ssse3")) return TRows::Ssse3;
+        return TRows::Plain;
     }();
-    return have;
+    return kind;
 }
 #endif
 
 void ConvertBlackWhiteRow(const uint8_t* p, int width, uint32_t limit, uint8_t* d)
 {
 #ifdef VELMARO_SSSE3_ROWS
-    if (HaveSsse3()) return BlackWhiteRow(p, width, limit, d);
+    switch (RowKind()) {
+    case TRows::Avx2:
+        return BlackWhiteRowAvx2(p, width, limit, d);
+    case TRows::Ssse3:
+        return BlackWhiteRowSsse3(p, width, limit, d);
+    case TRows::Plain:
+        break;
+    }
 #endif
     BlackWhiteTail(p, 0, width, limit, d);
 }
@@ -144,7 +269,14 @@ void ConvertBlackWhiteRow(const uint8_t* p, int width, uint32_t limit, uint8_t* 
 void ConvertGreyRow(uint8_t* p, int width)
 {
 #ifdef VELMARO_SSSE3_ROWS
-    if (HaveSsse3()) return GreyRow(p, width);
+    switch (RowKind()) {
+    case TRows::Avx2:
+        return GreyRowAvx2(p, width);
+    case TRows::Ssse3:
+        return GreyRowSsse3(p, width);
+    case TRows::Plain:
+        break;
+    }
 #endif
     GreyTail(p, 0, width);
 }
