@@ -11,6 +11,10 @@
 
 #include <png.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 struct TPngReadState {
@@ -32,11 +36,50 @@ struct TPngInfo {
     int dpiX = 0, dpiY = 0;
 };
 
+// Each grey level as blue, green and red: sixteen at a time where the
+// processor has SSSE3 (byte j of the 48 written takes level j / 3).
+void SpreadGreyTail(const uint8_t* grey, int from, int width, uint8_t* bgr)
+{
+    for (int x = from; x < width; ++x) bgr[3 * x] = bgr[3 * x + 1] = bgr[3 * x + 2] = grey[x];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("ssse3"))) void SpreadGreySsse3(const uint8_t* grey, int width, uint8_t* bgr)
+{
+    const __m128i m0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i m1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+    const __m128i m2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x));
+        __m128i* q = reinterpret_cast<__m128i*>(bgr + 3 * x);
+        _mm_storeu_si128(q, _mm_shuffle_epi8(g, m0));
+        _mm_storeu_si128(q + 1, _mm_shuffle_epi8(g, m1));
+        _mm_storeu_si128(q + 2, _mm_shuffle_epi8(g, m2));
+    }
+    SpreadGreyTail(grey, x, width, bgr);
+}
+
+const bool kHaveSsse3 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
+#endif
+
+void SpreadGrey(const uint8_t* grey, int width, uint8_t* bgr)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (kHaveSsse3) return SpreadGreySsse3(grey, width, bgr);
+#endif
+    SpreadGreyTail(grey, 0, width, bgr);
+}
+
 // libpng reads the header, then asks (through `allocate`) for the rows to
 // fill. Everything between setjmp and its end is C: no object with a
 // destructor lives in this frame. Returns 0 on success, 1 on a libpng error,
 // 2 when the page does not fit in memory.
-int DecodePng(std::FILE* file, TPngReadState* st, TPngInfo* info, TIEBitmap* out, std::vector<png_bytep>* rows)
+int DecodePng(std::FILE* file, TPngReadState* st, TPngInfo* info, TIEBitmap* out, std::vector<png_bytep>* rows,
+              std::vector<uint8_t>* greyRow)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, st, OnError, OnWarning);
     if (!png) return 2;
@@ -63,7 +106,15 @@ int DecodePng(std::FILE* file, TPngReadState* st, TPngInfo* info, TIEBitmap* out
         info->dpiY = int(std::lround(resY * 0.0254));
     }
     info->mono = colorType == PNG_COLOR_TYPE_GRAY && depth == 1 && !png_get_valid(png, pinfo, PNG_INFO_tRNS);
-    if (!info->mono) {
+    // Opaque grey rows are read as 8-bit grey and spread to blue, green and
+    // red here, in one pass instead of libpng's two (grey to RGB, then the
+    // swap to BGR, which changes nothing in a grey pixel).
+    const bool grey = !info->mono && colorType == PNG_COLOR_TYPE_GRAY && !png_get_valid(png, pinfo, PNG_INFO_tRNS) &&
+                      png_get_interlace_type(png, pinfo) == PNG_INTERLACE_NONE;
+    if (grey) {
+        png_set_expand_gray_1_2_4_to_8(png);
+        png_set_strip_16(png);
+    } else if (!info->mono) {
         png_set_expand(png); // palette to RGB, low-bit grey to 8 bits, tRNS to alpha
         png_set_strip_16(png);
         png_set_gray_to_rgb(png);
@@ -77,18 +128,28 @@ int DecodePng(std::FILE* file, TPngReadState* st, TPngInfo* info, TIEBitmap* out
     png_read_update_info(png, pinfo);
     try {
         out->Allocate(int(info->width), int(info->height), info->mono ? TIEPixelFormat::ie1g : TIEPixelFormat::ie24RGB);
-        rows->resize(info->height);
+        if (grey)
+            greyRow->resize(info->width);
+        else
+            rows->resize(info->height);
     } catch (...) {
         png_destroy_read_struct(&png, &pinfo, nullptr);
         return 2;
     }
-    if (png_get_rowbytes(png, pinfo) > out->RowLen()) {
+    if (png_get_rowbytes(png, pinfo) > (grey ? greyRow->size() : out->RowLen())) {
         std::strcpy(st->message, "unexpected row size");
         png_destroy_read_struct(&png, &pinfo, nullptr);
         return 1;
     }
-    for (png_uint_32 y = 0; y < info->height; ++y) (*rows)[y] = out->Scanline(int(y));
-    png_read_image(png, rows->data());
+    if (grey) {
+        for (png_uint_32 y = 0; y < info->height; ++y) {
+            png_read_row(png, greyRow->data(), nullptr);
+            SpreadGrey(greyRow->data(), int(info->width), out->Scanline(int(y)));
+        }
+    } else {
+        for (png_uint_32 y = 0; y < info->height; ++y) (*rows)[y] = out->Scanline(int(y));
+        png_read_image(png, rows->data());
+    }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &pinfo, nullptr);
     return 0;
@@ -104,7 +165,8 @@ TIEBitmap ReadPngFile(const std::string& path)
     TPngInfo info;
     TIEBitmap out;
     std::vector<png_bytep> rows;
-    const int rc = DecodePng(f, &st, &info, &out, &rows);
+    std::vector<uint8_t> greyRow;
+    const int rc = DecodePng(f, &st, &info, &out, &rows, &greyRow);
     std::fclose(f);
     if (rc == 2) throw EVelmaroError("the image is too large to load", path);
     if (rc != 0) throw EVelmaroError(std::string("not a readable PNG file: ") + st.message, path);

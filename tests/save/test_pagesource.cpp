@@ -19,6 +19,7 @@
 #include <fstream>
 #include <random>
 
+#include <png.h>
 #include <tiffio.h>
 
 namespace fs = std::filesystem;
@@ -220,6 +221,74 @@ TEST(PngFiles, PalettesGreyDepthsAndTransparencyBecomeTheSamePixelsAsQtSees)
                 const uint32_t a = page.GetRGB(x, y), b = expected.GetRGB(x, y);
                 for (int shift : {0, 8, 16}) // compositing may round differently by one level
                     EXPECT_NEAR(int(a >> shift & 255), int(b >> shift & 255), 1) << name << " " << x << "," << y;
+            }
+    }
+}
+
+// Writes a grey PNG with libpng: samples of `depth` bits, packed as the
+// format wants them, optionally interlaced.
+void WriteGreyPng(const std::string& path, int w, int h, int depth, bool interlaced,
+                  const std::vector<std::vector<uint16_t>>& samples)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    ASSERT_FALSE(setjmp(png_jmpbuf(png)));
+    png_init_io(png, f);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), depth, PNG_COLOR_TYPE_GRAY,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<std::vector<uint8_t>> rows(std::size_t(h), std::vector<uint8_t>(std::size_t(w) * 2 + 8, 0));
+    std::vector<png_bytep> ptrs;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* r = rows[std::size_t(y)].data();
+        for (int x = 0; x < w; ++x) {
+            const uint16_t v = samples[std::size_t(y)][std::size_t(x)];
+            if (depth == 16) {
+                r[2 * x] = uint8_t(v >> 8), r[2 * x + 1] = uint8_t(v);
+            } else {
+                const int bit = x * depth;
+                r[bit / 8] |= uint8_t(v << (8 - depth - bit % 8));
+            }
+        }
+        ptrs.push_back(r);
+    }
+    png_write_image(png, ptrs.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+}
+
+// Grey PNG files of every depth become 24-bit pages of equal channels: the
+// low depths scaled to 0..255, 16 bits by their high byte. Widths around the
+// blocks of sixteen pixels the rows are spread in, and an interlaced file.
+TEST(PngFiles, GreyFilesOfEveryDepthBecomeEqualChannels)
+{
+    TempDir dir;
+    struct {
+        int depth, width;
+        bool interlaced;
+    } cases[] = {{2, 37, false}, {4, 16, false}, {8, 1, false}, {8, 15, false},
+                 {8, 33, false}, {8, 37, true},  {16, 37, false}};
+    std::mt19937 rng(11);
+    for (const auto& c : cases) {
+        const int h = 4, top = (1 << c.depth) - 1;
+        std::vector<std::vector<uint16_t>> samples(h, std::vector<uint16_t>(std::size_t(c.width)));
+        for (auto& row : samples)
+            for (auto& v : row) v = uint16_t(rng() % (top + 1));
+        const std::string name =
+            "grey" + std::to_string(c.depth) + "-w" + std::to_string(c.width) + (c.interlaced ? "-adam7" : "") + ".png";
+        WriteGreyPng(dir / name, c.width, h, c.depth, c.interlaced, samples);
+        const TIEBitmap page = LoadPage(Q(dir / name), 0);
+        ASSERT_EQ(page.PixelFormat(), TIEPixelFormat::ie24RGB) << name;
+        ASSERT_EQ(page.Width(), c.width) << name;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const uint16_t v = samples[std::size_t(y)][std::size_t(x)];
+                const uint32_t level = c.depth == 16 ? v >> 8 : v * 255u / uint32_t(top);
+                EXPECT_EQ(page.GetRGB(x, y), level * 0x010101u) << name << " " << x << "," << y;
             }
     }
 }
