@@ -160,9 +160,17 @@ TIEBitmap TTiffFile::ReadBilevel(bool minIsWhite)
     const std::size_t n = out.RowBytes();
     ForEachStripRow(n, [&](uint32_t y, const uint8_t* src) {
         uint8_t* dst = out.Scanline(int(y));
-        if (minIsWhite)
-            for (std::size_t i = 0; i < n; ++i) dst[i] = uint8_t(~src[i]);
-        else
+        if (minIsWhite) {
+            // Eight bytes per step: this runs over every bilevel page.
+            std::size_t i = 0;
+            for (; i + 8 <= n; i += 8) {
+                uint64_t v;
+                std::memcpy(&v, src + i, 8);
+                v = ~v;
+                std::memcpy(dst + i, &v, 8);
+            }
+            for (; i < n; ++i) dst[i] = uint8_t(~src[i]);
+        } else
             std::memcpy(dst, src, n);
     });
     return out;

@@ -296,7 +296,8 @@ TEST(PngFiles, GreyFilesOfEveryDepthBecomeEqualChannels)
 TEST(TiffFrames, BilevelFramesStayOneBitWhateverPhotometricAndFillOrder)
 {
     TempDir dir;
-    const std::vector<TIEBitmap> frames = {RandomMono(29, 10, 1), RandomMono(8, 7, 2), RandomMono(64, 3, 3)};
+    const std::vector<TIEBitmap> frames = {RandomMono(29, 10, 1), RandomMono(8, 7, 2), RandomMono(64, 3, 3),
+                                           RandomMono(203, 4, 4)};
     struct {
         const char* name;
         uint16_t photometric, fillOrder, compression;
@@ -310,15 +311,15 @@ TEST(TiffFrames, BilevelFramesStayOneBitWhateverPhotometricAndFillOrder)
         const std::string path = dir / c.name;
         WriteBilevelTiff(path, frames, c.photometric, c.fillOrder, c.compression);
         TPageLoader loader;
-        ASSERT_EQ(loader.PageCount(Q(path)), 3) << c.name;
-        for (int i = 2; i >= 0; --i) { // out of order on purpose
+        ASSERT_EQ(loader.PageCount(Q(path)), int(frames.size())) << c.name;
+        for (int i = int(frames.size()) - 1; i >= 0; --i) { // out of order on purpose
             const TIEBitmap page = loader.Load(Q(path), i);
             ASSERT_EQ(page.PixelFormat(), TIEPixelFormat::ie1g) << c.name;
             EXPECT_EQ(page, frames[i]) << c.name << " frame " << i;
             EXPECT_EQ(page.DpiX, 300);
             EXPECT_EQ(page.DpiY, 150);
         }
-        EXPECT_THROW(loader.Load(Q(path), 3), EVelmaroError);
+        EXPECT_THROW(loader.Load(Q(path), int(frames.size())), EVelmaroError);
     }
 }
 
