@@ -260,7 +260,7 @@ void TBrushCard::RefreBrush(const QString& name)
     if (view.LayersCount() < 2 || row < 0)
         return;
     const QScopedValueRollback<bool> g(FHost.NoRefre(), true);
-    TScanInfo& page = FHost.WorkValue().dictionary3()->Items(FHost.Pages().Tag(row));
+    TScanInfo& page = FHost.RecordOfRow(row);
     if (name == QLatin1String("seBrush")) {
         tbSizeBrush->setValue(seSizeBrush->value());
         page.SetBrushSize(seSizeBrush->value());
@@ -303,7 +303,7 @@ void TBrushCard::WriteEditedCopy()
 {
     TPageView& view = FHost.View();
     const int tag = FHost.Pages().Tag(FHost.SelectedRow());
-    TScanInfo& r = FHost.WorkValue().dictionary3()->Items(tag);
+    TScanInfo& r = FHost.RecordOfTag(tag);
     if (!view.CanUndo() && !r.BrushYES())
         return;
     const QString path = FHost.WorkValue().Path_Tmp() + QString::number(tag) + QStringLiteral(".bmp");

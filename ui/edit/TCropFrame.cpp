@@ -69,7 +69,7 @@ void TCropFrame::chkitemCropItemCheckChanged()
         view.Layer(1).ShowBox = view.Mode() != TPageViewMode::Save;
         const int row = FHost.SelectedRow();
         if (row >= 0) {
-            const TRectangle& c = FHost.WorkValue().dictionary3()->Items(FHost.Pages().Tag(row)).CropPos();
+            const TRectangle& c = FHost.RecordOfRow(row).CropPos();
             view.SetLayerRect(1, QRectF(c.Left(), c.Top(), c.Right(), c.Bottom()));
         }
     } else {
@@ -154,7 +154,7 @@ void TCropFrame::RecordFrame(double posX, double posY, double width, double heig
     const int row = FHost.SelectedRow();
     if (row < 0)
         return;
-    TScanInfo& r = FHost.WorkValue().dictionary3()->Items(FHost.Pages().Tag(row));
+    TScanInfo& r = FHost.RecordOfRow(row);
     TRectangle& c = r.CropPos();
     c.SetLeft(int(std::lround(posX)));
     c.SetTop(int(std::lround(posY)));

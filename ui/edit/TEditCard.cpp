@@ -138,7 +138,7 @@ void TEditCard::RefreEdit(const QString& name)
     if (view.LayersCount() < 2 || row < 0)
         return;
     const QScopedValueRollback<bool> g(FHost.NoRefre(), true);
-    TScanInfo& page = FHost.WorkValue().dictionary3()->Items(FHost.Pages().Tag(row));
+    TScanInfo& page = FHost.RecordOfRow(row);
     if (name == QLatin1String("seContrast")) {
         tbContrast->setValue(seContrast->value());
         page.SetContrast(seContrast->value());

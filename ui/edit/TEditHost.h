@@ -11,6 +11,7 @@
 
 class TPageListModel;
 class TPageView;
+class TScanInfo;
 class TmdVelmaroWorkValue;
 
 struct TEditHost {
@@ -31,4 +32,8 @@ struct TEditHost {
     std::function<void()> ShowCurImage;
     // An error box: the localized text of `key` followed by `detail`.
     std::function<void(const QString& key, const QString& detail)> ShowError;
+
+    // The page record of a page tag, and of the page in a row of the list.
+    TScanInfo& RecordOfTag(int tag) const;
+    TScanInfo& RecordOfRow(int row) const;
 };

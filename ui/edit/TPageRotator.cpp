@@ -61,7 +61,7 @@ bool TPageRotator::TurnPage(int row, bool toRight, QString& error)
 {
     TPageListModel& pages = FHost.Pages();
     const int tag = pages.Tag(row);
-    TScanInfo& r = FHost.WorkValue().dictionary3()->Items(tag);
+    TScanInfo& r = FHost.RecordOfTag(tag);
 
     if (r.BrushYES()) {
         const QString copy = FHost.WorkValue().Path_Tmp() + QString::number(tag) + QStringLiteral(".bmp");
@@ -92,12 +92,12 @@ bool TPageRotator::TurnPage(int row, bool toRight, QString& error)
 
 void TPageRotator::VertexRotate270(int index)
 {
-    TurnFrame(FHost.WorkValue().dictionary3()->Items(FHost.Pages().Tag(index)), true);
+    TurnFrame(FHost.RecordOfRow(index), true);
 }
 
 void TPageRotator::VertexRotate90(int index)
 {
-    TurnFrame(FHost.WorkValue().dictionary3()->Items(FHost.Pages().Tag(index)), false);
+    TurnFrame(FHost.RecordOfRow(index), false);
 }
 
 void TPageRotator::TurnFrame(TScanInfo& r, bool toRight)
