@@ -19,26 +19,13 @@
 #include <sys/wait.h>
 #include <tiffio.h>
 #include <unistd.h>
+#include "TempDir.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char tmpl[] = "/tmp/velmaro-cli-XXXXXX";
-        FPath = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(FPath); }
-    std::string operator/(const std::string& name) const { return FPath + "/" + name; }
-    const std::string& Path() const { return FPath; }
-
-private:
-    std::string FPath;
-};
 
 std::string Corpus(const std::string& rel) { return std::string(VELMARO_CORPUS_DIR) + "/" + rel; }
 

@@ -6,20 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include "TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir()
-    {
-        char templ[] = "/tmp/velmaro-test-XXXXXX";
-        path = ::mkdtemp(templ);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 std::string ReadAll(const fs::path& p)
 {
@@ -32,7 +24,7 @@ std::string ReadAll(const fs::path& p)
 TEST(TFileStream, BufferedWritesSeekBackAndReadAgree)
 {
     TempDir dir;
-    const auto file = (dir.path / "a.bin").string();
+    const auto file = dir / "a.bin";
     {
         TFileStream s(file, TFileStream::Mode::Create);
         s.WriteString("HEADxxxx");
@@ -76,7 +68,7 @@ TEST(TFileStream, FullDiskIsAShortWrite)
 TEST(TAtomicFile, TargetAppearsOnlyOnCommitAndOldFileSurvivesAFailure)
 {
     TempDir dir;
-    const auto target = dir.path / "out.pdf";
+    const fs::path target = dir / "out.pdf";
     {
         std::ofstream(target) << "old contents";
     }
@@ -87,7 +79,7 @@ TEST(TAtomicFile, TargetAppearsOnlyOnCommitAndOldFileSurvivesAFailure)
         // Destroyed without Commit: as if the writer had failed.
     }
     EXPECT_EQ(ReadAll(target), "old contents");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 
     {
         TAtomicFile f(target.string());
@@ -95,7 +87,7 @@ TEST(TAtomicFile, TargetAppearsOnlyOnCommitAndOldFileSurvivesAFailure)
         f.Commit();
     }
     EXPECT_EQ(ReadAll(target), "new contents");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_NE(st.st_mode & 0044, 0u) << "atomic files get the usual permissions, not 0600";

@@ -12,21 +12,12 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "TempDir.h"
 
 namespace pdftest {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir()
-    {
-        char templ[] = "/tmp/velmaro-pdftest-XXXXXX";
-        path = ::mkdtemp(templ);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
 
 inline std::string ReadAll(const fs::path& p)
 {

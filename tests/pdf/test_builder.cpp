@@ -106,7 +106,7 @@ struct PrivateTmpDir {
         const char* o = std::getenv("TMPDIR");
         had = o != nullptr;
         if (had) old = o;
-        ::setenv("TMPDIR", dir.path.c_str(), 1);
+        ::setenv("TMPDIR", dir.Path().c_str(), 1);
     }
     ~PrivateTmpDir()
     {
@@ -379,8 +379,8 @@ TEST(PDFBuilder, ImagesLiveInOneTemporaryFileThatVanishesWithTheBuilder)
         }
         // Nothing visible in the folder, one open (deleted) file holding all
         // three images: they left memory as they were added.
-        EXPECT_TRUE(fs::is_empty(tmp.dir.path));
-        const auto open = OpenTempFilesIn(tmp.dir.path);
+        EXPECT_TRUE(fs::is_empty(tmp.dir.Path()));
+        const auto open = OpenTempFilesIn(tmp.dir.Path());
         ASSERT_EQ(open.size(), 1u);
         EXPECT_NE(open[0].find("(deleted)"), std::string::npos);
         for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
@@ -392,7 +392,7 @@ TEST(PDFBuilder, ImagesLiveInOneTemporaryFileThatVanishesWithTheBuilder)
         const std::string pdf = Save(b);
         EXPECT_NE(pdf.find("/Length 15000\n"), std::string::npos);
     }
-    EXPECT_TRUE(OpenTempFilesIn(tmp.dir.path).empty());
+    EXPECT_TRUE(OpenTempFilesIn(tmp.dir.Path()).empty());
 }
 
 TEST(PDFBuilder, DestroyingTheBuilderAfterAFailedAddLeavesNoTemporaryFile)
@@ -402,14 +402,14 @@ TEST(PDFBuilder, DestroyingTheBuilderAfterAFailedAddLeavesNoTemporaryFile)
         TIEPDFBuilder b;
         TIOParams p = ExportParams(ioPDF_UNCOMPRESSED);
         b.AddPageWithImage(MakeColourPage(10, 10), p);
-        ASSERT_EQ(OpenTempFilesIn(tmp.dir.path).size(), 1u);
+        ASSERT_EQ(OpenTempFilesIn(tmp.dir.Path()).size(), 1u);
         {
             FileSizeLimit full(4096); // the temporary file cannot grow
             EXPECT_THROW(b.AddPageWithImage(MakeColourPage(400, 400), p), EVelmaroError);
         }
     }
-    EXPECT_TRUE(fs::is_empty(tmp.dir.path));
-    EXPECT_TRUE(OpenTempFilesIn(tmp.dir.path).empty());
+    EXPECT_TRUE(fs::is_empty(tmp.dir.Path()));
+    EXPECT_TRUE(OpenTempFilesIn(tmp.dir.Path()).empty());
 }
 
 TEST(PDFBuilder, AFailedSaveLeavesTheExistingFileAndNoTemporaryFile)
@@ -430,7 +430,7 @@ TEST(PDFBuilder, AFailedSaveLeavesTheExistingFileAndNoTemporaryFile)
         }
     }
     EXPECT_EQ(ReadAll(target), "previous document");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 
     EXPECT_THROW(b.SaveToFile(dir / "missing-folder/out.pdf"), EVelmaroError);
     EXPECT_FALSE(fs::exists(dir / "missing-folder"));
@@ -440,7 +440,7 @@ TEST(PDFBuilder, AFailedSaveLeavesTheExistingFileAndNoTemporaryFile)
     const std::string pdf = ReadAll(target);
     EXPECT_EQ(pdf.substr(0, 9), "%PDF-1.4\n");
     EXPECT_EQ(pdf.substr(pdf.size() - 6), "%%EOF\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
 TEST(PDFBuilder, AStreamThatRefusesBytesFailsTheSave)

@@ -6,21 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include "TempDir.h"
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char tmpl[] = "/tmp/velmaro-save-XXXXXX";
-        FPath = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::filesystem::remove_all(FPath); }
-    std::string operator/(const std::string& name) const { return FPath + "/" + name; }
-    const std::string& Path() const { return FPath; }
-
-private:
-    std::string FPath;
-};
 
 inline std::string Corpus(const std::string& rel) { return std::string(VELMARO_CORPUS_DIR) + "/" + rel; }
 

@@ -17,27 +17,11 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "TempDir.h"
 
 namespace writertest {
 
 // A folder under the system's temporary folder, removed with its contents.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string templ = (std::filesystem::temp_directory_path() / "velmaro-tiffwriter-XXXXXX").string();
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back('\0');
-        if (!::mkdtemp(buf.data())) std::abort();
-        FPath = buf.data();
-    }
-    ~TempDir() { std::filesystem::remove_all(FPath); }
-    std::string File(const std::string& name) const { return FPath + "/" + name; }
-    const std::string& Path() const { return FPath; }
-
-private:
-    std::string FPath;
-};
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path)
 {
