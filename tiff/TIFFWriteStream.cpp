@@ -5,6 +5,7 @@
 #include "JPEGEncoder.h"
 #include "LZWEncoder.h"
 #include "PackBitsEncoder.h"
+#include "Predictor.h"
 #include "TIEBitmap.h"
 #include "TIEColorQuantizer.h"
 #include "TIEProgressRecord.h"
@@ -174,12 +175,7 @@ public:
                 d[1] = s[1];
                 d[2] = s[0];
             }
-            if (FCtx.Predictor == 2) {
-                // Horizontal differencing, right to left so each byte still
-                // sees its left neighbour's original value.
-                uint8_t* row = FRow.data();
-                for (std::size_t i = FLength; i-- > 3;) row[i] = uint8_t(row[i] - row[i - 3]);
-            }
+            if (FCtx.Predictor == 2) HorizontalDifference8(FRow.data(), FLength, 3);
         }
         return FRow.data();
     }

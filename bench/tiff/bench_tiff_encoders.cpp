@@ -5,7 +5,10 @@
 // the ratios ours / libtiff (throughput) are printed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -17,6 +20,7 @@
 #include "DeflateEncoder.h"
 #include "LZWEncoder.h"
 #include "PackBitsEncoder.h"
+#include "Predictor.h"
 #include "TStream.h"
 #include "codec_TestTiff.h"
 
@@ -172,11 +176,8 @@ void OursStrip(TOurs kind, const TPage& page, int y0, int rows, TStream& out, TC
             if (kind == TOurs::LZWPredictor) {
                 // Horizontal differencing is the writer's job; it is timed here
                 // because libtiff's time includes its own.
-                work.resize(rb);
-                const int s = page.samples;
-                std::memcpy(work.data(), row, std::size_t(s));
-                for (std::size_t i = std::size_t(s); i < rb; ++i)
-                    work[i] = uint8_t(row[i] - row[i - std::size_t(s)]);
+                work.assign(row, row + rb);
+                HorizontalDifference8(work.data(), rb, page.samples);
                 row = work.data();
             }
             LZWEncode(row, rb, out, lzw, abort);
@@ -322,11 +323,85 @@ public:
     }
 };
 
+
+// CPU time of this thread, in seconds.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The machine may be shared, and other work slows both sides for a while:
+// medians of separate runs then compare unlike moments. Here both sides run
+// in turn, a page each, alternating which goes first, and each pair gives
+// one ratio; the median of those ratios is the figure to quote.
+void PrintPairedRatios(int pairs, const std::string& filter)
+{
+    std::printf("\nPaired throughput ratio ours / libtiff (%d pairs, a page each side in turn): median [min, max]\n",
+                pairs);
+    for (const TCase& c : Cases()) {
+        if (!filter.empty() && c.name.find(filter) == std::string::npos)
+            continue;
+        TMemoryStream ours;
+        TMemOut theirs;
+        auto timeOurs = [&] {
+            const double t0 = ThreadSeconds();
+            benchmark::DoNotOptimize(OursEncode(c.ours, *c.page, ours, nullptr));
+            return ThreadSeconds() - t0;
+        };
+        auto timeLibtiff = [&] {
+            const double t0 = ThreadSeconds();
+            benchmark::DoNotOptimize(LibtiffEncode(*c.page, c.libtiff, theirs));
+            return ThreadSeconds() - t0;
+        };
+        timeOurs(); // warm both up
+        timeLibtiff();
+        std::vector<double> ratios;
+        for (int p = 0; p < pairs; ++p) {
+            double o = 0, l = 0;
+            if (p % 2 == 0) {
+                o = timeOurs();
+                l = timeLibtiff();
+            } else {
+                l = timeLibtiff();
+                o = timeOurs();
+            }
+            if (o > 0)
+                ratios.push_back(l / o);
+        }
+        if (ratios.empty())
+            continue;
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("  %-28s %.2f [%.2f, %.2f]\n", c.name.c_str(), ratios[ratios.size() / 2], ratios.front(),
+                    ratios.back());
+    }
+}
+
 } // namespace
 
+// Besides Google Benchmark's flags: --pairs=N (paired runs per case, 0 for
+// none; 15 by default), --pairs_filter=TEXT (cases whose name holds TEXT),
+// --pairs_only (skip the separate runs).
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    int pairs = 15;
+    bool pairsOnly = false;
+    std::string pairsFilter;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--pairs=", 0) == 0)
+            pairs = std::max(0, std::atoi(a.c_str() + 8));
+        else if (a.rfind("--pairs_filter=", 0) == 0)
+            pairsFilter = a.substr(15);
+        else if (a == "--pairs_only")
+            pairsOnly = true;
+        else {
+            std::fprintf(stderr, "bench_tiff_encoders: unknown option %s\n", a.c_str());
+            return 2;
+        }
+    }
     if (!LoadPages()) {
         std::printf("bench_tiff_encoders: scan corpus not found at %s; nothing to measure.\n", VELMARO_CORPUS_DIR);
         return 0;
@@ -334,15 +409,19 @@ int main(int argc, char** argv)
     std::printf("pages: %s, %s\n", gFax.name.c_str(), gColour.name.c_str());
     TIFFSetWarningHandler(nullptr);
     RegisterAll();
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nThroughput ratio ours / libtiff, from CPU time (above 1: ours is faster)\n");
-    for (const TCase& c : Cases()) {
-        const auto o = reporter.times.find(c.name + "/ours");
-        const auto l = reporter.times.find(c.name + "/libtiff");
-        if (o != reporter.times.end() && l != reporter.times.end() && o->second > 0)
-            std::printf("  %-28s %.2f\n", c.name.c_str(), l->second / o->second);
+    if (!pairsOnly) {
+        TRatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        std::printf("\nThroughput ratio ours / libtiff, from CPU time (above 1: ours is faster)\n");
+        for (const TCase& c : Cases()) {
+            const auto o = reporter.times.find(c.name + "/ours");
+            const auto l = reporter.times.find(c.name + "/libtiff");
+            if (o != reporter.times.end() && l != reporter.times.end() && o->second > 0)
+                std::printf("  %-28s %.2f\n", c.name.c_str(), l->second / o->second);
+        }
     }
+    if (pairs > 0)
+        PrintPairedRatios(pairs, pairsFilter);
     benchmark::Shutdown();
     return 0;
 }
