@@ -88,12 +88,15 @@ struct TLZWState {
     uint16_t* runCode;
     std::unique_ptr<uint16_t[]> tables; // dict, then runCode
 
-    int prefix = 0;
+    // Where the current call writes to.
+    TStream* stream = nullptr;
+    bool* abort = nullptr;
+
+    uint32_t prefix = 0;
     bool hasPrefix = false;
     int freeCode = kFirstFree;
     int width = 9;
     int maxCode = 511;
-    bool clearFlag = false;
     uint64_t acc = 0; // pending bits in the low `accBits` bits (below 8 between codes)
     int accBits = 0;
     int outCount = 0;
@@ -130,82 +133,68 @@ struct TLZWState {
             dict[keyOf[code]] = 0;
     }
 
-    void FlushOut(TStream& stream, bool* abort)
+    void FlushOut()
     {
-        if (outCount > 0 && stream.Write(out, std::size_t(outCount)) != std::size_t(outCount) && abort)
+        if (outCount > 0 && stream->Write(out, std::size_t(outCount)) != std::size_t(outCount) && abort)
             *abort = true;
         outCount = 0;
     }
 
-    void Emit(int code, TStream& stream, bool* abort)
+    // Appends a code at the current width.
+    [[gnu::always_inline]] void Emit(uint32_t code)
     {
         // The pending bits (fewer than 8 before, at most 19 after the code)
-        // are stored as a whole word at the first incomplete byte every
-        // time, and the count moves on by the bytes completed: no branch
-        // on how many that is. The incomplete byte is stored again by the
-        // next code.
-        acc = (acc << width) | uint64_t(code);
+        // are stored as a whole big-endian word at the first incomplete byte
+        // every time, and the count moves on by the bytes completed: no
+        // branch on how many that is. The incomplete byte is stored again by
+        // the next code.
+        acc = (acc << width) | code;
         accBits += width;
-        const uint32_t word = uint32_t(acc << (32 - accBits));
-        out[outCount] = uint8_t(word >> 24);
-        out[outCount + 1] = uint8_t(word >> 16);
-        out[outCount + 2] = uint8_t(word >> 8);
+        uint32_t word = uint32_t(acc << (32 - accBits));
+        if constexpr (std::endian::native == std::endian::little)
+            word = __builtin_bswap32(word);
+        std::memcpy(out + outCount, &word, 4);
         outCount += accBits >> 3;
         accBits &= 7;
-        if (outCount >= kOutBlock) {
-            const int over = outCount - kOutBlock;
-            outCount = kOutBlock;
-            FlushOut(stream, abort);
-            std::memcpy(out, out + kOutBlock, 4);
-            outCount = over;
-        }
-        if (freeCode >= maxCode || clearFlag) {
-            if (clearFlag) {
-                width = 9;
-                maxCode = 511;
-                clearFlag = false;
-            } else {
-                ++width;
-                maxCode = width == 12 ? 4095 : (1 << width) - 1;
-            }
+        if (outCount >= kOutBlock) [[unlikely]]
+            NextBlock();
+    }
+
+    [[gnu::noinline]] void NextBlock()
+    {
+        const int over = outCount - kOutBlock;
+        outCount = kOutBlock;
+        FlushOut();
+        std::memcpy(out, out + kOutBlock, 4);
+        outCount = over;
+    }
+
+    // After a code, the width grows once the next free code needs more bits.
+    void Grow()
+    {
+        if (freeCode >= maxCode) [[unlikely]] {
+            ++width;
+            maxCode = width == 12 ? 4095 : (1 << width) - 1;
         }
     }
 
     // The last incomplete byte, padded with 0 bits.
-    void FlushBits(TStream& stream, bool* abort)
+    void FlushBits()
     {
         if (accBits > 0) {
             out[outCount++] = uint8_t(acc << (8 - accBits));
             accBits = 0;
             if (outCount == kOutBlock)
-                FlushOut(stream, abort);
+                FlushOut();
         }
     }
 
-    // The miss of byte c after the current prefix: emit the prefix, start a
-    // new prefix with c, and store the new string (or clear a full table).
-    void Miss(int c, TStream& stream, bool* abort)
+    // The slot the hash stores a new key in: the first slot if empty, else
+    // the first further slot that is empty or holds key 0. The key is known
+    // to be missing, so no key is compared on the way.
+    [[gnu::always_inline]] int FreeSlot(uint32_t c, uint32_t pfx) const
     {
-        Emit(prefix, stream, abort);
-        const uint32_t index = (uint32_t(c) << 12) + uint32_t(prefix);
-        const int pfx = prefix;
-        prefix = c;
-        if (freeCode >= kMaxFree) {
-            // The flag is up while Clear goes out, so Clear keeps the old
-            // width and the codes after it are 9 bits wide again.
-            clearFlag = true;
-            Emit(kClear, stream, abort);
-            EmptyDict();
-            freeCode = kFirstFree;
-            std::memset(slots, kSlotEmpty, sizeof slots);
-            zeroSlot = -1;
-            ResetRuns();
-            return;
-        }
-        // The slot the hash stores the key in: the first slot if empty, else
-        // the first further slot that is empty or holds key 0. The key is
-        // known to be missing, so no key is compared on the way.
-        const int first = (c << kHashShift) ^ pfx;
+        const int first = int((c << kHashShift) ^ pfx);
         const int step = first == 0 ? 1 : kHashSize - first;
         auto next = [step](int slot) {
             slot -= step;
@@ -221,28 +210,115 @@ struct TLZWState {
         slot = slots[s2] != kSlotKey ? s2 : slot;
         slot = slots[s1] != kSlotKey ? s1 : slot;
         slot = slots[first] == kSlotEmpty ? first : slot;
-        if (slot < 0) {
+        if (slot < 0) [[unlikely]] {
             slot = s5;
             do
                 slot = next(slot);
             while (slots[slot] == kSlotKey);
         }
+        return slot;
+    }
+
+    // The miss of byte c after the current prefix: emit the prefix, start a
+    // new prefix with c, and store the new string (or clear a full table).
+    [[gnu::always_inline]] void Miss(uint32_t c)
+    {
+        Emit(prefix);
+        Grow();
+        const uint32_t index = (c << 12) + prefix;
+        const uint32_t pfx = prefix;
+        prefix = c;
+        if (freeCode >= kMaxFree) [[unlikely]] {
+            Clear();
+            return;
+        }
+        const int slot = FreeSlot(c, pfx);
         if (index == 0) {
             slots[slot] = kSlotZeroKey;
             zeroSlot = slot;
         } else {
-            if (slot == zeroSlot) {
+            if (slot == zeroSlot) [[unlikely]] {
                 // Key 0 is overwritten: two zero bytes are a miss again.
                 dict[0] = 0;
                 zeroSlot = -1;
                 runTop[0] = 1; // the zero runs grew from it
-
             }
             slots[slot] = kSlotKey;
         }
         dict[index] = uint16_t(freeCode);
         keyOf[freeCode] = index;
         ++freeCode;
+    }
+
+    // The table is full: Clear goes out at the old width, the codes after it
+    // are 9 bits wide again.
+    [[gnu::noinline]] void Clear()
+    {
+        Emit(kClear);
+        width = 9;
+        maxCode = 511;
+        EmptyDict();
+        freeCode = kFirstFree;
+        std::memset(slots, kSlotEmpty, sizeof slots);
+        zeroSlot = -1;
+        ResetRuns();
+    }
+
+    // The prefix is the single byte c and the next m bytes are c too: follows
+    // them string by string.
+    void FollowRun(uint32_t c, std::size_t m)
+    {
+        int k = 1; // the prefix is c repeated k times
+        while (m > 0) {
+            const int top = runTop[c];
+            if (std::size_t(top - k) >= m) {
+                // Every string up to c repeated k + m times is known.
+                k += int(m);
+                prefix = runCode[std::size_t(k) * 256 + c];
+                return;
+            }
+            if (top > k) {
+                m -= std::size_t(top - k);
+                k = top;
+                prefix = runCode[std::size_t(k) * 256 + c];
+            }
+            // One more c: ask the table.
+            --m;
+            const uint32_t code = dict[(c << 12) + prefix];
+            if (code != 0) {
+                // Stored outside a run: learn it.
+                ++k;
+                prefix = code;
+                if (k < kRunMax) {
+                    runCode[std::size_t(k) * 256 + c] = uint16_t(code);
+                    runTop[c] = k;
+                }
+                continue;
+            }
+            Miss(c);
+            // The new string is c repeated k + 1 times, unless the table was
+            // cleared or that store took the slot of key 0 (runTop[0] reset).
+            if (freeCode > kFirstFree && runTop[c] == k && k + 1 < kRunMax) {
+                runCode[std::size_t(k + 1) * 256 + c] = uint16_t(freeCode - 1);
+                runTop[c] = k + 1;
+            }
+            k = 1;
+        }
+    }
+
+    // The miss of byte c, at p[-1], after `pfx`; when the input goes on with
+    // c, the run is followed string by string. Returns where coding goes on.
+    // Kept out of the loop over hits, which then needs few registers.
+    [[gnu::noinline]] const uint8_t* MissAt(uint32_t c, uint32_t pfx, const uint8_t* p, const uint8_t* end)
+    {
+        prefix = pfx;
+        Miss(c);
+        if (p < end && *p == c) {
+            const std::size_t m = CountRun(p, std::size_t(end - p), uint8_t(c));
+            FollowRun(c, m);
+            p += m;
+        }
+        return p;
     }
 };
 
@@ -251,99 +327,49 @@ void TLZWStateDeleter::operator()(TLZWState* s) const
     delete s;
 }
 
-namespace {
-
-// The prefix is the single byte c and the next m bytes are c too: follows
-// them string by string. Returns the prefix after them.
-uint32_t FollowRun(TLZWState& s, uint32_t c, std::size_t m, TStream& stream, bool* abort)
-{
-    uint32_t prefix = c;
-    int k = 1; // the prefix is c repeated k times
-    while (m > 0) {
-        const int top = s.runTop[c];
-        if (std::size_t(top - k) >= m) {
-            // Every string up to c repeated k + m times is known.
-            k += int(m);
-            return s.runCode[std::size_t(k) * 256 + c];
-        }
-        if (top > k) {
-            m -= std::size_t(top - k);
-            k = top;
-            prefix = s.runCode[std::size_t(k) * 256 + c];
-        }
-        // One more c: ask the table.
-        --m;
-        const uint32_t code = s.dict[(c << 12) + prefix];
-        if (code != 0) {
-            // Stored outside a run: learn it.
-            ++k;
-            prefix = code;
-            if (k < kRunMax) {
-                s.runCode[std::size_t(k) * 256 + c] = uint16_t(code);
-                s.runTop[c] = k;
-            }
-            continue;
-        }
-        s.prefix = int(prefix);
-        s.Miss(int(c), stream, abort);
-        // The new string is c repeated k + 1 times, unless the table was
-        // cleared or that store took the slot of key 0 (runTop[0] reset).
-        if (s.freeCode > kFirstFree && s.runTop[c] == k && k + 1 < kRunMax) {
-            s.runCode[std::size_t(k + 1) * 256 + c] = uint16_t(s.freeCode - 1);
-            s.runTop[c] = k + 1;
-        }
-        prefix = c;
-        k = 1;
-    }
-    return prefix;
-}
-
-} // namespace
-
 void LZWEncode(const uint8_t* data, std::size_t length, TStream& stream, TLZWStatePtr& state, bool* abort)
 {
     if (!state) {
         state.reset(new TLZWState);
-        state->Emit(kClear, stream, abort);
+        state->stream = &stream;
+        state->abort = abort;
+        state->Emit(kClear);
+        state->Grow();
     }
     TLZWState& s = *state;
+    s.stream = &stream;
+    s.abort = abort;
     if (!data) {
-        if (s.hasPrefix)
-            s.Emit(s.prefix, stream, abort);
-        s.Emit(kEOI, stream, abort);
-        s.FlushBits(stream, abort);
-        s.FlushOut(stream, abort);
+        if (s.hasPrefix) {
+            s.Emit(s.prefix);
+            s.Grow();
+        }
+        s.Emit(kEOI);
+        s.FlushBits();
+        s.FlushOut();
         state.reset();
         return;
     }
-    std::size_t i = 0;
+    const uint8_t* p = data;
+    const uint8_t* const end = data + length;
     if (!s.hasPrefix) {
         if (length == 0)
             return;
-        s.prefix = data[0];
+        s.prefix = *p++;
         s.hasPrefix = true;
-        i = 1;
     }
-    // Hits follow the direct table with the prefix in a register. After a
-    // miss the new prefix is one byte; when the input goes on with that
-    // byte, the run is followed string by string.
+    // Hits follow the direct table with the prefix in a register.
     const uint16_t* const dict = s.dict;
-    uint32_t prefix = uint32_t(s.prefix);
-    while (i < length) {
-        const uint32_t c = data[i++];
+    uint32_t prefix = s.prefix;
+    while (p < end) {
+        const uint32_t c = *p++;
         const uint32_t code = dict[(c << 12) + prefix];
         if (code != 0) {
             prefix = code;
             continue;
         }
-        s.prefix = int(prefix);
-        s.Miss(int(c), stream, abort);
-        prefix = c;
-        if (i < length && data[i] == c) {
-            const std::size_t m = CountRun(data + i, length - i, uint8_t(c));
-            prefix = FollowRun(s, c, m, stream, abort);
-            i += m;
-        }
+        p = s.MissAt(c, prefix, p, end);
+        prefix = s.prefix;
     }
-    s.prefix = int(prefix);
+    s.prefix = prefix;
 }
