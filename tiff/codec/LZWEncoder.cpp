@@ -360,16 +360,17 @@ void LZWEncode(const uint8_t* data, std::size_t length, TStream& stream, TLZWSta
     }
     // Hits follow the direct table with the prefix in a register.
     const uint16_t* const dict = s.dict;
-    uint32_t prefix = s.prefix;
+    // Word-sized, so the step from one code to the next lookup is one add.
+    std::size_t prefix = s.prefix;
     while (p < end) {
-        const uint32_t c = *p++;
-        const uint32_t code = dict[(c << 12) + prefix];
-        if (code != 0) {
-            prefix = code;
+        const std::size_t c = *p++;
+        const std::size_t code = dict[(c << 12) + prefix];
+        if (code == 0) [[unlikely]] {
+            p = s.MissAt(uint32_t(c), uint32_t(prefix), p, end);
+            prefix = s.prefix;
             continue;
         }
-        p = s.MissAt(c, prefix, p, end);
-        prefix = s.prefix;
+        prefix = code;
     }
-    s.prefix = prefix;
+    s.prefix = uint32_t(prefix);
 }
