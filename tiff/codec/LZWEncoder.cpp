@@ -306,10 +306,17 @@ struct TLZWState {
         }
     }
 
+    // Where coding goes on after a miss, and with which prefix; returned in
+    // registers rather than through the state.
+    struct TResume {
+        const uint8_t* p;
+        std::size_t prefix;
+    };
+
     // The miss of byte c, at p[-1], after `pfx`; when the input goes on with
-    // c, the run is followed string by string. Returns where coding goes on.
-    // Kept out of the loop over hits, which then needs few registers.
-    [[gnu::noinline]] const uint8_t* MissAt(uint32_t c, uint32_t pfx, const uint8_t* p, const uint8_t* end)
+    // c, the run is followed string by string. Kept out of the loop over
+    // hits, which then needs few registers.
+    [[gnu::noinline]] TResume MissAt(uint32_t c, uint32_t pfx, const uint8_t* p, const uint8_t* end)
     {
         prefix = pfx;
         Miss(c);
@@ -318,7 +325,7 @@ struct TLZWState {
             FollowRun(c, m);
             p += m;
         }
-        return p;
+        return {p, prefix};
     }
 };
 
@@ -366,8 +373,9 @@ void LZWEncode(const uint8_t* data, std::size_t length, TStream& stream, TLZWSta
         const std::size_t c = *p++;
         const std::size_t code = dict[(c << 12) + prefix];
         if (code == 0) [[unlikely]] {
-            p = s.MissAt(uint32_t(c), uint32_t(prefix), p, end);
-            prefix = s.prefix;
+            const TLZWState::TResume r = s.MissAt(uint32_t(c), uint32_t(prefix), p, end);
+            p = r.p;
+            prefix = r.prefix;
             continue;
         }
         prefix = code;
