@@ -336,16 +336,16 @@ void TLZWStateDeleter::operator()(TLZWState* s) const
 
 void LZWEncode(const uint8_t* data, std::size_t length, TStream& stream, TLZWStatePtr& state, bool* abort)
 {
-    if (!state) {
+    const bool fresh = !state;
+    if (fresh)
         state.reset(new TLZWState);
-        state->stream = &stream;
-        state->abort = abort;
-        state->Emit(kClear);
-        state->Grow();
-    }
     TLZWState& s = *state;
     s.stream = &stream;
     s.abort = abort;
+    if (fresh) {
+        s.Emit(kClear);
+        s.Grow();
+    }
     if (!data) {
         if (s.hasPrefix) {
             s.Emit(s.prefix);
