@@ -13,12 +13,12 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <jpeglib.h>
 #include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <tiffio.h>
 #include <unistd.h>
+#include "JpegDecode.h"
 #include "TempDir.h"
 
 extern char** environ;
@@ -158,29 +158,6 @@ std::vector<TTiffPage> TiffPages(const std::string& path)
     } while (TIFFReadDirectory(t));
     TIFFClose(t);
     return pages;
-}
-
-struct TJpegHead {
-    int components = 0, width = 0, height = 0, densityX = 0, unit = 0;
-};
-
-TJpegHead JpegHead(const std::string& path)
-{
-    TJpegHead h;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    EXPECT_TRUE(f) << path;
-    if (!f) return h;
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, f);
-    jpeg_read_header(&cinfo, TRUE);
-    h = {cinfo.num_components, int(cinfo.image_width), int(cinfo.image_height), cinfo.X_density,
-         cinfo.density_unit};
-    jpeg_destroy_decompress(&cinfo);
-    std::fclose(f);
-    return h;
 }
 
 struct TPngHead {
@@ -431,9 +408,10 @@ TEST(CliImages, JpegAndPngHeadersFollowThePageAndTheResolution)
         const std::string first = Lines(r.out)[0];
         const bool bw = std::string(c.color) == "bw";
         if (std::string(c.format) == "jpeg") {
-            const TJpegHead h = JpegHead(first);
+            const TJPEGInfo h = DecodeJPEGFile(first);
+            ASSERT_TRUE(h.ok) << first;
             EXPECT_EQ(h.components, bw ? 1 : 3) << name;
-            EXPECT_EQ(h.unit, 1);
+            EXPECT_EQ(h.densityUnit, 1);
             EXPECT_EQ(h.densityX, 300);
             EXPECT_EQ(h.width, 640);
         } else {

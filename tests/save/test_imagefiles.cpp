@@ -1,6 +1,7 @@
 // PNG and JPEG output files, read back with libpng and libjpeg.
 #include "JpegFileWriter.h"
 #include "PngFileWriter.h"
+#include "JpegDecode.h"
 #include "TestSupport.h"
 #include "VelmaroError.h"
 
@@ -10,7 +11,6 @@
 #include <random>
 #include <vector>
 
-#include <jpeglib.h>
 #include <png.h>
 
 namespace fs = std::filesystem;
@@ -50,41 +50,6 @@ TPngRead ReadPng(const std::string& path)
     for (auto& row : r.rows) png_read_row(png, row.data(), nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return r;
-}
-
-struct TJpegRead {
-    int width = 0, height = 0, components = 0, unit = -1, densityX = 0, densityY = 0;
-    std::vector<uint8_t> pixels;
-};
-
-TJpegRead ReadJpeg(const std::string& path)
-{
-    TJpegRead r;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    EXPECT_TRUE(f) << path;
-    if (!f) return r;
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, f);
-    jpeg_read_header(&cinfo, TRUE);
-    jpeg_start_decompress(&cinfo);
-    r.width = int(cinfo.output_width);
-    r.height = int(cinfo.output_height);
-    r.components = cinfo.output_components;
-    r.unit = cinfo.density_unit;
-    r.densityX = cinfo.X_density;
-    r.densityY = cinfo.Y_density;
-    r.pixels.resize(std::size_t(r.width) * r.height * r.components);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = r.pixels.data() + std::size_t(cinfo.output_scanline) * r.width * r.components;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
     std::fclose(f);
     return r;
 }
@@ -146,15 +111,17 @@ TEST(JpegFile, OneBitPagesGiveGreyJpegsOthersColourWithTheDensity)
 {
     TempDir dir;
     SaveToFileJPEG(Pattern1(16, 16), JpegQualityForIndex(0), 200, dir / "bw.jpeg");
-    const TJpegRead bw = ReadJpeg(dir / "bw.jpeg");
+    const TJPEGInfo bw = DecodeJPEGFile(dir / "bw.jpeg");
+    ASSERT_TRUE(bw.ok);
     EXPECT_EQ(bw.components, 1);
-    EXPECT_EQ(bw.unit, 1);
+    EXPECT_EQ(bw.densityUnit, 1);
     EXPECT_EQ(bw.densityX, 200);
     EXPECT_NEAR(bw.pixels[0], 255, 8); // (0,0) is white at best quality
     EXPECT_NEAR(bw.pixels[3], 0, 8);   // (3,0) is black
 
     SaveToFileJPEG(Pattern24(16, 8), JpegQualityForIndex(4), 0, dir / "c.jpeg");
-    const TJpegRead c = ReadJpeg(dir / "c.jpeg");
+    const TJPEGInfo c = DecodeJPEGFile(dir / "c.jpeg");
+    ASSERT_TRUE(c.ok);
     EXPECT_EQ(c.components, 3);
     EXPECT_EQ(c.densityX, 300); // 0 means 300
     EXPECT_EQ(c.densityY, 300);
