@@ -19,6 +19,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 #include "JpegDecode.h"
+#include "PngDecode.h"
 #include "TempDir.h"
 
 extern char** environ;
@@ -160,63 +161,6 @@ std::vector<TTiffPage> TiffPages(const std::string& path)
     return pages;
 }
 
-struct TPngHead {
-    int depth = 0, colorType = -1;
-    png_uint_32 ppm = 0;
-    png_uint_32 width = 0, height = 0;
-};
-
-TPngHead PngHead(const std::string& path)
-{
-    TPngHead h;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    EXPECT_TRUE(f) << path;
-    if (!f) return h;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (!setjmp(png_jmpbuf(png))) {
-        png_init_io(png, f);
-        png_read_info(png, info);
-        h.depth = png_get_bit_depth(png, info);
-        h.colorType = png_get_color_type(png, info);
-        h.width = png_get_image_width(png, info);
-        h.height = png_get_image_height(png, info);
-        png_uint_32 y = 0;
-        int unit = 0;
-        png_get_pHYs(png, info, &h.ppm, &y, &unit);
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return h;
-}
-
-// The pixels of a grey PNG (any bit depth) as one byte each, rows joined.
-std::vector<uint8_t> ReadGreyPng(const std::string& path)
-{
-    std::vector<uint8_t> pixels;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    EXPECT_TRUE(f) << path;
-    if (!f) return pixels;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (!setjmp(png_jmpbuf(png))) {
-        png_init_io(png, f);
-        png_read_info(png, info);
-        EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_GRAY) << path;
-        png_set_expand_gray_1_2_4_to_8(png);
-        png_set_strip_16(png);
-        png_read_update_info(png, info);
-        const std::size_t w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-        pixels.resize(w * h);
-        for (std::size_t y = 0; y < h; ++y) png_read_row(png, pixels.data() + y * w, nullptr);
-    } else {
-        pixels.clear();
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return pixels;
-}
-
 // Three small pages from three kinds of source: page 2 of a PDF (grey),
 // frames 1 and 3 of a G4 TIFF, and a colour JPEG, each cut to 640 x 480.
 std::vector<std::string> MixedInputs()
@@ -295,10 +239,14 @@ TEST(CliPdf, GroupFourPagesDecodeToTheSourcePixels)
     ASSERT_EQ(r.status, 0) << r.err;
     // Poppler decodes our CCITT stream; compare with the corpus's PNG copy.
     ASSERT_EQ(Exec({"pdfimages", "-png", out / "feyn.pdf", out / "img"}).status, 0);
-    const auto decoded = ReadGreyPng(out / "img-000.png");
-    const auto source = ReadGreyPng(Corpus("text/png/feyn.png"));
-    ASSERT_FALSE(source.empty());
-    EXPECT_TRUE(decoded == source) << "decoded pixels differ from the source page";
+    const TPNGInfo decoded = DecodePNGFile(out / "img-000.png", true);
+    const TPNGInfo source = DecodePNGFile(Corpus("text/png/feyn.png"), true);
+    ASSERT_TRUE(decoded.ok);
+    ASSERT_TRUE(source.ok);
+    EXPECT_EQ(decoded.colorType, PNG_COLOR_TYPE_GRAY);
+    EXPECT_EQ(source.colorType, PNG_COLOR_TYPE_GRAY);
+    ASSERT_FALSE(source.rows.empty());
+    EXPECT_TRUE(decoded.Joined() == source.Joined()) << "decoded pixels differ from the source page";
 }
 
 TEST(CliPdf, PerPageFilesAreNamedByTheCounter)
@@ -415,11 +363,12 @@ TEST(CliImages, JpegAndPngHeadersFollowThePageAndTheResolution)
             EXPECT_EQ(h.densityX, 300);
             EXPECT_EQ(h.width, 640);
         } else {
-            const TPngHead h = PngHead(first);
+            const TPNGInfo h = DecodePNGFile(first);
+            ASSERT_TRUE(h.ok) << first;
             EXPECT_EQ(h.depth, bw ? 1 : 8) << name;
             EXPECT_EQ(h.colorType, bw ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB) << name;
-            EXPECT_EQ(h.ppm, 11811u);
-            EXPECT_EQ(h.width, 640u);
+            EXPECT_EQ(h.ppmX, 11811u);
+            EXPECT_EQ(h.width, 640);
         }
     }
 }
@@ -433,9 +382,10 @@ TEST(CliInputs, PathsWithColonsAndPageEditsOnSmallFixtures)
     TRun r = Cli({"convert", in / "scan:1", "--format", "png", "--color", "bw", "--rotate", "90", "--output-folder",
                   out.Path(), "--name", "colon"});
     ASSERT_EQ(r.status, 0) << r.err;
-    TPngHead h = PngHead(out / "colon.png");
-    EXPECT_EQ(h.width, 3408u); // turned: 2320 x 3408 became 3408 x 2320
-    EXPECT_EQ(h.height, 2320u);
+    const TPNGInfo h = DecodePNGFile(out / "colon.png");
+    ASSERT_TRUE(h.ok);
+    EXPECT_EQ(h.width, 3408); // turned: 2320 x 3408 became 3408 x 2320
+    EXPECT_EQ(h.height, 2320);
     // ... and the same file with a page selection after it.
     r = Cli({"convert", in / "scan:1:1", "--format", "png", "--output-folder", out.Path(), "--name", "colon2"});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -44,8 +44,7 @@ inline TJPEGInfo DecodeJPEG(const std::vector<uint8_t>& data)
     err.pub.error_exit = jpeg_decode_detail::ErrorExit;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        info.ok = false;
-        return info;
+        return TJPEGInfo{}; // what was filled in before the jump is not to be trusted
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));

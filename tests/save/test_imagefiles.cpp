@@ -2,10 +2,10 @@
 #include "JpegFileWriter.h"
 #include "PngFileWriter.h"
 #include "JpegDecode.h"
+#include "PngDecode.h"
 #include "TestSupport.h"
 #include "VelmaroError.h"
 
-#include <csetjmp>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -16,43 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TPngRead {
-    int width = 0, height = 0, depth = 0, colorType = 0;
-    png_uint_32 ppmX = 0, ppmY = 0;
-    int unit = -1;
-    std::vector<std::vector<uint8_t>> rows;
-};
-
-TPngRead ReadPng(const std::string& path)
-{
-    TPngRead r;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    EXPECT_TRUE(f) << path;
-    if (!f) return r;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        ADD_FAILURE() << "libpng could not read " << path;
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return r;
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    r.width = int(png_get_image_width(png, info));
-    r.height = int(png_get_image_height(png, info));
-    r.depth = png_get_bit_depth(png, info);
-    r.colorType = png_get_color_type(png, info);
-    png_get_pHYs(png, info, &r.ppmX, &r.ppmY, &r.unit);
-    const std::size_t rowBytes = png_get_rowbytes(png, info);
-    r.rows.assign(std::size_t(r.height), std::vector<uint8_t>(rowBytes));
-    for (auto& row : r.rows) png_read_row(png, row.data(), nullptr);
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return r;
-}
 
 TIEBitmap Pattern1(int w, int h)
 {
@@ -77,7 +40,8 @@ TEST(PngFile, OneBitPagesAreOneBitGreyWithTheResolution)
     TempDir dir;
     const TIEBitmap page = Pattern1(13, 4);
     SaveToFilePNG(page, 300, dir / "bw.png");
-    const TPngRead r = ReadPng(dir / "bw.png");
+    const TPNGInfo r = DecodePNGFile(dir / "bw.png");
+    ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.depth, 1);
     EXPECT_EQ(r.colorType, PNG_COLOR_TYPE_GRAY);
     EXPECT_EQ(r.ppmX, 11811u); // round(300 * 100 / 2.54)
@@ -94,7 +58,8 @@ TEST(PngFile, ColourPagesAreRgbInRedGreenBlueOrder)
     TempDir dir;
     const TIEBitmap page = Pattern24(7, 3);
     SaveToFilePNG(page, 72, dir / "c.png");
-    const TPngRead r = ReadPng(dir / "c.png");
+    const TPNGInfo r = DecodePNGFile(dir / "c.png");
+    ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.depth, 8);
     EXPECT_EQ(r.colorType, PNG_COLOR_TYPE_RGB);
     EXPECT_EQ(r.ppmX, 2835u);
@@ -104,7 +69,9 @@ TEST(PngFile, ColourPagesAreRgbInRedGreenBlueOrder)
             EXPECT_EQ(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2], page.GetRGB(x, y));
         }
     SaveToFilePNG(page, 0, dir / "nodpi.png");
-    EXPECT_EQ(ReadPng(dir / "nodpi.png").ppmX, 0u);
+    const TPNGInfo nodpi = DecodePNGFile(dir / "nodpi.png");
+    ASSERT_TRUE(nodpi.ok);
+    EXPECT_EQ(nodpi.ppmX, 0u);
 }
 
 TEST(JpegFile, OneBitPagesGiveGreyJpegsOthersColourWithTheDensity)
