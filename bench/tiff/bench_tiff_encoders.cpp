@@ -69,44 +69,7 @@ bool LoadPages()
     return true;
 }
 
-// ---- libtiff writing into memory ---------------------------------------
-
-struct TMemOut {
-    std::vector<uint8_t> data;
-    toff_t pos = 0;
-};
-
-tmsize_t OutRead(thandle_t h, void* buf, tmsize_t size)
-{
-    auto* m = static_cast<TMemOut*>(h);
-    const toff_t left = m->pos < m->data.size() ? m->data.size() - m->pos : 0;
-    const tmsize_t n = tmsize_t(std::min<toff_t>(left, toff_t(size)));
-    std::memcpy(buf, m->data.data() + m->pos, std::size_t(n));
-    m->pos += toff_t(n);
-    return n;
-}
-tmsize_t OutWrite(thandle_t h, void* buf, tmsize_t size)
-{
-    auto* m = static_cast<TMemOut*>(h);
-    if (m->pos + toff_t(size) > m->data.size())
-        m->data.resize(std::size_t(m->pos) + std::size_t(size));
-    std::memcpy(m->data.data() + m->pos, buf, std::size_t(size));
-    m->pos += toff_t(size);
-    return size;
-}
-toff_t OutSeek(thandle_t h, toff_t off, int whence)
-{
-    auto* m = static_cast<TMemOut*>(h);
-    if (whence == SEEK_SET)
-        m->pos = off;
-    else if (whence == SEEK_CUR)
-        m->pos += off;
-    else
-        m->pos = m->data.size() + off;
-    return m->pos;
-}
-int OutClose(thandle_t) { return 0; }
-toff_t OutSize(thandle_t h) { return static_cast<TMemOut*>(h)->data.size(); }
+// ---- libtiff encoding into memory ---------------------------------------
 
 struct TLibtiffCodec {
     int compression;
@@ -118,11 +81,11 @@ struct TLibtiffCodec {
 };
 
 // One whole page through libtiff's encoder; returns the file size.
-std::size_t LibtiffEncode(const TPage& page, const TLibtiffCodec& c, TMemOut& out)
+std::size_t LibtiffEncode(const TPage& page, const TLibtiffCodec& c, TMemoryTiff& out)
 {
     out.data.clear();
     out.pos = 0;
-    TIFF* tif = TIFFClientOpen("bench", "wl", &out, OutRead, OutWrite, OutSeek, OutClose, OutSize, nullptr, nullptr);
+    TIFF* tif = OpenMemoryTiff(out, "wl");
     if (!tif)
         return 0;
     const int rps = c.rowsPerStrip ? c.rowsPerStrip : page.RowsPerStrip();
@@ -296,7 +259,7 @@ void RegisterAll()
             st.counters["out_KiB"] = double(size) / 1024.0;
         })->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((c.name + "/libtiff").c_str(), [c, bytes](benchmark::State& st) {
-            TMemOut out;
+            TMemoryTiff out;
             std::size_t size = 0;
             for (auto _ : st) {
                 size = LibtiffEncode(*c.page, c.libtiff, out);
@@ -344,7 +307,7 @@ void PrintPairedRatios(int pairs, const std::string& filter)
         if (!filter.empty() && c.name.find(filter) == std::string::npos)
             continue;
         TMemoryStream ours;
-        TMemOut theirs;
+        TMemoryTiff theirs;
         auto timeOurs = [&] {
             const double t0 = ThreadSeconds();
             benchmark::DoNotOptimize(OursEncode(c.ours, *c.page, ours, nullptr));

@@ -72,34 +72,37 @@ std::vector<uint8_t> BuildTiff(const TStripLayout& l, const std::vector<uint8_t>
     return f;
 }
 
-struct TMemFile {
-    const std::vector<uint8_t>* data;
-    toff_t pos = 0;
-};
-
 tmsize_t MemRead(thandle_t h, void* buf, tmsize_t size)
 {
-    auto* m = static_cast<TMemFile*>(h);
-    const toff_t left = m->pos < m->data->size() ? m->data->size() - m->pos : 0;
-    const tmsize_t n = tmsize_t(std::min<toff_t>(left, toff_t(size)));
-    std::memcpy(buf, m->data->data() + m->pos, std::size_t(n));
-    m->pos += toff_t(n);
+    auto* m = static_cast<TMemoryTiff*>(h);
+    const uint64_t left = m->pos < m->data.size() ? m->data.size() - m->pos : 0;
+    const tmsize_t n = tmsize_t(std::min<uint64_t>(left, uint64_t(size)));
+    std::memcpy(buf, m->data.data() + m->pos, std::size_t(n));
+    m->pos += uint64_t(n);
     return n;
 }
-tmsize_t MemWrite(thandle_t, void*, tmsize_t) { return 0; }
+tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t size)
+{
+    auto* m = static_cast<TMemoryTiff*>(h);
+    if (m->pos + uint64_t(size) > m->data.size())
+        m->data.resize(std::size_t(m->pos) + std::size_t(size));
+    std::memcpy(m->data.data() + m->pos, buf, std::size_t(size));
+    m->pos += uint64_t(size);
+    return size;
+}
 toff_t MemSeek(thandle_t h, toff_t off, int whence)
 {
-    auto* m = static_cast<TMemFile*>(h);
+    auto* m = static_cast<TMemoryTiff*>(h);
     if (whence == SEEK_SET)
         m->pos = off;
     else if (whence == SEEK_CUR)
         m->pos += off;
     else
-        m->pos = m->data->size() + off;
+        m->pos = m->data.size() + off;
     return m->pos;
 }
 int MemClose(thandle_t) { return 0; }
-toff_t MemSize(thandle_t h) { return static_cast<TMemFile*>(h)->data->size(); }
+toff_t MemSize(thandle_t h) { return static_cast<TMemoryTiff*>(h)->data.size(); }
 
 thread_local std::string* gErrors = nullptr;
 void CollectError(const char* module, const char* fmt, va_list ap)
@@ -116,15 +119,19 @@ void CollectError(const char* module, const char* fmt, va_list ap)
 
 } // namespace
 
+TIFF* OpenMemoryTiff(TMemoryTiff& file, const char* mode)
+{
+    return TIFFClientOpen("memory", mode, &file, MemRead, MemWrite, MemSeek, MemClose, MemSize, nullptr, nullptr);
+}
+
 TDecoded DecodeStripWithLibtiff(const TStripLayout& layout, const std::vector<uint8_t>& strip)
 {
     TDecoded out;
-    const std::vector<uint8_t> file = BuildTiff(layout, strip);
-    TMemFile mem{&file};
+    TMemoryTiff mem{BuildTiff(layout, strip)};
     gErrors = &out.errors;
     TIFFErrorHandler oldErr = TIFFSetErrorHandler(CollectError);
     TIFFErrorHandler oldWarn = TIFFSetWarningHandler(nullptr);
-    TIFF* tif = TIFFClientOpen("strip", "rm", &mem, MemRead, MemWrite, MemSeek, MemClose, MemSize, nullptr, nullptr);
+    TIFF* tif = OpenMemoryTiff(mem, "rm");
     if (tif) {
         const tmsize_t size = TIFFStripSize(tif);
         out.data.assign(std::size_t(size), 0);

@@ -8,6 +8,8 @@
 
 #include "TStream.h"
 
+typedef struct tiff TIFF;
+
 struct TStripLayout {
     int width = 0;
     int height = 0;
@@ -28,6 +30,14 @@ struct TDecoded {
 
 // Decodes the strip with TIFFReadEncodedStrip.
 TDecoded DecodeStripWithLibtiff(const TStripLayout& layout, const std::vector<uint8_t>& strip);
+
+// A TIFF file in memory, read or written by libtiff through TIFFClientOpen
+// (writes grow it). Close the TIFF before the file goes.
+struct TMemoryTiff {
+    std::vector<uint8_t> data;
+    uint64_t pos = 0;
+};
+TIFF* OpenMemoryTiff(TMemoryTiff& file, const char* mode);
 
 // Bytes of a packed row of `width` pixels at `bitsPerPixel`.
 inline std::size_t PackedRowBytes(int width, int bitsPerPixel)
