@@ -140,7 +140,10 @@ TEST(JPEG, QualityTradesSizeForFidelity)
     high.Quality = 95;
     const std::vector<uint8_t> a = Encode(bmp, low), b = Encode(bmp, high);
     EXPECT_LT(a.size(), b.size());
-    EXPECT_GT(MeanError(bmp, DecodeJPEG(a)), MeanError(bmp, DecodeJPEG(b)));
+    const TJPEGInfo da = DecodeJPEG(a), db = DecodeJPEG(b);
+    ASSERT_TRUE(da.ok);
+    ASSERT_TRUE(db.ok);
+    EXPECT_GT(MeanError(bmp, da), MeanError(bmp, db));
 }
 
 TEST(JPEG, FourComponentSpaces)
