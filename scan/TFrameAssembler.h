@@ -1,0 +1,37 @@
+#pragma once
+// Builds one page bitmap from the frames SANE delivers for it: 1-bit
+// (1 = black), 8- and 16-bit grey, 8- and 16-bit RGB in one frame, or three
+// frames of red, green and blue in any order. A height of -1 (a hand
+// scanner) grows the page as lines arrive. Grey pages become 24-bit bitmaps
+// with equal channels, 16-bit samples keep their high byte (host order, as
+// SANE says). Lines are bytes_per_line long; pixels past pixels_per_line are
+// dropped.
+//
+// Use: Begin for every frame, Feed its bytes in any pieces, EndFrame when
+// sane_read says EOF; after the last frame Finish gives the page.
+// Throws EScanError for parameters that make no sense (zero or negative
+// width, an unknown format or depth, a frame smaller than its parameters
+// say, three-pass frames of different sizes).
+#include "TIEBitmap.h"
+
+#include <sane/sane.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class TFrameAssembler {
+public:
+    void Begin(const SANE_Parameters& p);
+    void Feed(const uint8_t* data, std::size_t size);
+    void EndFrame();
+    // True once the frames for a whole page have ended.
+    bool PageComplete() const;
+    // The page, with its resolution set; resets for the next page.
+    TIEBitmap Finish(int dpiX, int dpiY);
+    // Bytes expected for the current frame (0 when unknown).
+    long long ExpectedBytes() const;
+
+private:
+    // (the implementation's own state)
+};
