@@ -11,6 +11,7 @@ packages=(
   libpoppler-qt6-dev
   libtiff-dev libjpeg-dev libpng-dev zlib1g-dev
   libsane-dev sane-utils libsane1
+  sane-airscan
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   qpdf poppler-utils libtiff-tools ghostscript mupdf-tools
