@@ -14,7 +14,7 @@ packages=(
   sane-airscan
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
-  qpdf poppler-utils libtiff-tools ghostscript mupdf-tools
+  qpdf poppler-utils libtiff-tools ghostscript mupdf-tools img2pdf
   imagemagick
   fonts-dejavu-core
   time
