@@ -11,13 +11,18 @@
 // sane_read says EOF; after the last frame Finish gives the page.
 // Throws EScanError for parameters that make no sense (zero or negative
 // width, an unknown format or depth, a frame smaller than its parameters
-// say, three-pass frames of different sizes).
+// say, three-pass frames of different sizes), for more lines than the
+// parameters say, and for a page wider or taller than MaxSide pixels or
+// larger than MaxBytes (refused before anything is allocated, so a backend's
+// absurd claim cannot exhaust memory). After an error the assembler is
+// reset; what it had of the page is dropped.
 #include "TIEBitmap.h"
 
 #include <sane/sane.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class TFrameAssembler {
@@ -32,6 +37,25 @@ public:
     // Bytes expected for the current frame (0 when unknown).
     long long ExpectedBytes() const;
 
+    static constexpr int MaxSide = 40000;
+    static constexpr long long MaxBytes = 2LL << 30;
+
 private:
-    // (the implementation's own state)
+    [[noreturn]] void Fail(const std::string& detail);
+    void StoreLine(const uint8_t* line);
+    void GrowTo(long long rows);
+    void Reset();
+
+    SANE_Parameters FParams{};
+    bool FInFrame = false;
+    bool FPageOpen = false;     // the first frame of the page has begun
+    bool FComplete = false;
+    bool FThreePass = false;
+    unsigned FChannels = 0;     // three-pass frames seen: 1 red, 2 green, 4 blue
+    int FPageLines = -1;        // lines the parameters promise (-1: unknown)
+    long long FRows = 0;        // lines of the page, once its first frame has ended
+    long long FRow = 0;         // lines of the current frame so far
+    std::vector<uint8_t> FLine; // a line arriving in pieces
+    std::size_t FFill = 0;
+    TIEBitmap FPage;
 };

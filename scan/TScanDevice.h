@@ -89,6 +89,19 @@ public:
 private:
     void ReadOptions();
     bool FeederSelected() const;
+    const TScanOption& Writable(const std::string& name) const;
+    // Sets the option's value (one word per element, or a string buffer);
+    // reads the options again when the backend asks for it.
+    void Control(const TScanOption& o, void* value, const std::string& shown);
+    // Sets a number, held within the option's range (geometry, resolution).
+    // `round` < 0 rounds down to the option's steps, > 0 up, 0 to nearest.
+    void SetNumber(const std::string& name, double value, int round = 0);
+    // A numeric option's first value, or a negative number when it is
+    // missing or inactive.
+    double NumberValue(const char* name) const;
+    // Reads one page (all its frames) into `page`.
+    enum class TPageRead { Page, FeederEmpty, Cancelled };
+    TPageRead ReadPage(int pageNo, bool feeder, const TScanCallbacks& callbacks, TIEBitmap& page);
 
     std::string FName;
     SANE_Handle FHandle = nullptr;
