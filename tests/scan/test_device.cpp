@@ -339,10 +339,12 @@ TEST_P(InjectedFault, FlatbedScanFailsWithTheStatusAndNoPage)
     EXPECT_EQ(dev->Acquire({[&](TIEBitmap&& p) { pages.push_back(std::move(p)); }, {}}).Pages, 1);
 }
 
-TEST_P(InjectedFault, FeederKeepsThePagesBeforeTheFault)
+// An empty feeder after pages is its normal end, tested on its own below.
+class InjectedFeederFault : public InjectedFault {};
+
+TEST_P(InjectedFeederFault, FeederKeepsThePagesBeforeTheFault)
 {
     const TFaultCase& c = GetParam();
-    if (c.status == SANE_STATUS_NO_DOCS) GTEST_SKIP() << "an empty feeder after pages is its normal end (tested below)";
     // The backend takes option changes between pages, so the fault is
     // injected once page 3 has arrived.
     try {
@@ -357,16 +359,25 @@ TEST_P(InjectedFault, FeederKeepsThePagesBeforeTheFault)
     EXPECT_EQ(pages.size(), 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, InjectedFault,
-                         ::testing::Values(TFaultCase{"jammed", "SANE_STATUS_JAMMED", SANE_STATUS_JAMMED},
-                                           TFaultCase{"cover_open", "SANE_STATUS_COVER_OPEN", SANE_STATUS_COVER_OPEN},
-                                           TFaultCase{"io_error", "SANE_STATUS_IO_ERROR", SANE_STATUS_IO_ERROR},
-                                           TFaultCase{"device_busy", "SANE_STATUS_DEVICE_BUSY", SANE_STATUS_DEVICE_BUSY},
-                                           TFaultCase{"access_denied", "SANE_STATUS_ACCESS_DENIED",
-                                                      SANE_STATUS_ACCESS_DENIED},
-                                           TFaultCase{"no_mem", "SANE_STATUS_NO_MEM", SANE_STATUS_NO_MEM},
-                                           TFaultCase{"no_docs", "SANE_STATUS_NO_DOCS", SANE_STATUS_NO_DOCS},
-                                           TFaultCase{"frame_ends_at_once", "SANE_STATUS_EOF", SANE_STATUS_GOOD}),
+const std::vector<TFaultCase> kFeederFaults{
+    {"jammed", "SANE_STATUS_JAMMED", SANE_STATUS_JAMMED},
+    {"cover_open", "SANE_STATUS_COVER_OPEN", SANE_STATUS_COVER_OPEN},
+    {"io_error", "SANE_STATUS_IO_ERROR", SANE_STATUS_IO_ERROR},
+    {"device_busy", "SANE_STATUS_DEVICE_BUSY", SANE_STATUS_DEVICE_BUSY},
+    {"access_denied", "SANE_STATUS_ACCESS_DENIED", SANE_STATUS_ACCESS_DENIED},
+    {"no_mem", "SANE_STATUS_NO_MEM", SANE_STATUS_NO_MEM},
+    {"frame_ends_at_once", "SANE_STATUS_EOF", SANE_STATUS_GOOD}};
+
+std::vector<TFaultCase> FlatbedFaults()
+{
+    std::vector<TFaultCase> all = kFeederFaults;
+    all.push_back({"no_docs", "SANE_STATUS_NO_DOCS", SANE_STATUS_NO_DOCS});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InjectedFault, ::testing::ValuesIn(FlatbedFaults()),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, InjectedFeederFault, ::testing::ValuesIn(kFeederFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScanDevice, EmptyFeederAtTheStartIsAnError)
