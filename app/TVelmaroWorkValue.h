@@ -90,6 +90,10 @@ public:
     VELMARO_PROPERTY(bool, prescanScanAreaEnable)
     // Image of the last accepted prescan (empty until there is one).
     VELMARO_OWNED(TIEBitmap, prescanBitmap)
+    // Resolution (dpi) of the prescan the area was drawn on, so the area is
+    // converted to inches by that resolution whatever the scan's (0: none).
+    VELMARO_PROPERTY(int, prescanResolutionX)
+    VELMARO_PROPERTY(int, prescanResolutionY)
 
     // Page shown.
     VELMARO_PROPERTY(int, curBrightness)

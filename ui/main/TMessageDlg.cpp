@@ -95,6 +95,11 @@ QMessageBox::StandardButton TMessageDlg::Show(QWidget* parent, TMsgDlgType type,
     for (const TButtonKey& b : ButtonKeys)
         if (QAbstractButton* button = box.button(b.Button))
             button->setText(StandardText(b.MessageKey));
+    // Save and Discard have no standard dialog text; theirs come from the table.
+    if (QAbstractButton* button = box.button(QMessageBox::Save))
+        button->setText(LocalizeText(QStringLiteral("btnUnsavedSave")));
+    if (QAbstractButton* button = box.button(QMessageBox::Discard))
+        button->setText(LocalizeText(QStringLiteral("btnUnsavedDiscard")));
     return QMessageBox::StandardButton(box.exec());
 }
 

@@ -15,7 +15,8 @@ enum class TMsgDlgType { Warning, Error, Information, Confirmation };
 class TMessageDlg {
 public:
     // Shows a modal box and returns the button pressed. buttons: any of Ok,
-    // Cancel, Yes, No, Abort, Retry, Ignore, YesToAll, NoToAll, Help.
+    // Cancel, Yes, No, Abort, Retry, Ignore, YesToAll, NoToAll, Help,
+    // Save, Discard.
     static QMessageBox::StandardButton Show(QWidget* parent, TMsgDlgType type, const QString& text,
                                             QMessageBox::StandardButtons buttons = QMessageBox::Ok);
     // An error box with OK: LocalizeText(key) followed by detail.

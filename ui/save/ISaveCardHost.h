@@ -26,6 +26,8 @@ public:
     // The colour mode or the threshold changed: repaint the page view, whose
     // preview shows the page as it will be saved.
     virtual void RefreshSavePreview() {}
+    // An export has written every checked page (not cancelled, no error).
+    virtual void PagesSaved() {}
 
     // The scan card's choices stored with the save settings: applied after
     // they are read (a value outside a list leaves that list unchanged) and

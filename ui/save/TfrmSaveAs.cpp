@@ -365,6 +365,11 @@ void TfrmSaveAs::saveOption()
 void TfrmSaveAs::btnSaveSaveASClick()
 {
     SavePreviewFileName();
+    // The default folder (the documents folder) is missing on a fresh
+    // account: it is made. A folder the user chose that has gone is not.
+    const QString documents = TVelmaroWorkValue::GetSpecialFolderPath(TVelmaroWorkValue::CSIDL_PERSONAL);
+    if (!documents.isEmpty() && FolderText() == documents && !QFileInfo::exists(documents))
+        QDir().mkpath(documents);
     if (!QFileInfo(FolderText()).isDir()) {
         ShowError(QStringLiteral("TheOutputFolderDoesNotExist"));
     } else if (!SaveTestFileName(Utf8(BaseName())) || !SaveTestFileName(Utf8(var_FULL_Name))) {
@@ -387,6 +392,8 @@ bool TfrmSaveAs::RunExport()
     const bool ok = run.Run(ExportJob());
     if (!ok)
         ShowError(QString(), run.Error());
+    else if (!run.WasCancelled())
+        FHost.PagesSaved();
     return ok;
 }
 

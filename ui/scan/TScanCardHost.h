@@ -1,0 +1,28 @@
+#pragma once
+// What the Scan card and its dialogs need from the main window. The main
+// window fills one TScanCardHost with small lambdas over its own members;
+// tests fill it with their own. Every member is called on the
+// user-interface thread.
+#include <QString>
+
+#include <functional>
+
+class TIEBitmap;
+class TmdVelmaroWorkValue;
+
+struct TScanCardHost {
+    std::function<TmdVelmaroWorkValue&()> WorkValue;
+    // Stores one delivered page as a page file and appends it to the page
+    // list (the window's StoreAcquiredPage).
+    std::function<void(const TIEBitmap& page, int dpiX, int dpiY)> StorePage;
+    // Shows the selected page (the window's ShowCurImage).
+    std::function<void()> ShowCurImage;
+    // While a scan runs the window takes no other page operation.
+    std::function<void(bool blocked)> BlockPageOperations;
+    // An information box with OK for LocalizeText(key).
+    std::function<void(const QString& key)> ShowInformation;
+    // An error box with OK: LocalizeText(key) followed by detail.
+    std::function<void(const QString& key, const QString& detail)> ShowError;
+    // A short note in the status bar (empty text clears it).
+    std::function<void(const QString& text)> ShowStatus;
+};
