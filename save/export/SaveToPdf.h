@@ -10,6 +10,8 @@
 // crop frame when cropping is on, apply its brightness and contrast when
 // they are set, convert it to the colour mode, and hand it to the writer.
 //
+// The writing is TExportStream's, which scans use as well.
+//
 // Files appear complete or not at all: every writer writes beside its target
 // and renames when done, so a failed or cancelled export leaves no partial
 // file under an output name and removes nothing that existed; files finished
@@ -85,6 +87,9 @@ TIOTIFFCompression TIFFCompressionFor(int colorIndex, const std::string& compres
 // and contrast, colour. `tag` names the edited copy. Throws EVelmaroError.
 class TPageLoader;
 TIEBitmap PrepareExportPage(const TScanInfo& record, int tag, const TExportSettings& settings, TPageLoader& loader);
+// The steps after loading, on a page in hand (a scanned page too): turn by
+// the record's angle unless `turned`, crop, brightness and contrast, colour.
+void ApplyExportSteps(TIEBitmap& page, const TScanInfo& record, bool turned, const TExportSettings& settings);
 
 // Runs the export over the pages whose tags are given, in that order (the
 // checked pages in page-list order). Throws EVelmaroError on the first

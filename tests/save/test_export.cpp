@@ -2,6 +2,7 @@
 // page steps, formats, failures and cancelling.
 #include "BmpPageFile.h"
 #include "SaveToPdf.h"
+#include "TExportStream.h"
 #include "TIEBitmap.h"
 #include "TPageLoader.h"
 #include "TScanInfoList.h"
@@ -11,6 +12,7 @@
 #include <QImage>
 
 #include <fstream>
+#include <set>
 
 #include <tiffio.h>
 
@@ -311,6 +313,71 @@ TEST_P(ExportTest, CancelStopsAfterTheCurrentFileOrDropsTheDocument)
         EXPECT_EQ(r.BaseName, "doc");
     }
     EXPECT_EQ(OutputNames(), std::vector<std::string>{"c.png"});
+}
+
+// Pages of a count known only at the end (a feeder scan): the one-file
+// document is named when it is complete, with its page count; abandoning it
+// leaves nothing, not even the provisional file.
+TEST_P(ExportTest, StreamOfUnknownLengthNamesTheDocumentAtTheEnd)
+{
+    TExportNaming n = Naming("scan");
+    n.Name.UseNumberPages = true;
+    std::set<std::string> finished;
+    for (const char* ext : {".tif", ".pdf"}) {
+        std::vector<std::string> reported;
+        TExportCallbacks cb;
+        cb.FileWritten = [&](const std::string& path) { reported.push_back(path); };
+        TExportStream out(Settings(ext, "COLOR", true), n, cb, TExportStream::UnknownCount);
+        for (int i = 1; i <= 3; ++i) {
+            out.AddPage(PositionPage(40, 30, i));
+            EXPECT_TRUE(reported.empty());
+        }
+        // Nothing under an output name meanwhile (a TIFF may grow under a hidden one).
+        for (const std::string& name : OutputNames()) {
+            if (!finished.count(name)) {
+                EXPECT_EQ(name.rfind(".velmaro-unfinished-", 0), 0u) << name;
+            }
+        }
+        const TExportResult r = out.Finish();
+        TFileNameParts parts = n.Name;
+        parts.Extension = ext;
+        parts.PageCount = 3;
+        const std::string path = FOut / ComposeFileName(parts, n.Clock());
+        EXPECT_NE(path.find("3 pages"), std::string::npos) << path;
+        EXPECT_EQ(r.Files, std::vector<std::string>{path});
+        EXPECT_EQ(reported, std::vector<std::string>{path});
+        EXPECT_EQ(PageCountOf(Q(path)), 3);
+        EXPECT_EQ(PageNumberOf(path, 2), 3);
+        finished.insert(fs::path(path).filename().string());
+    }
+    EXPECT_EQ(OutputNames().size(), 2u);
+
+    for (const char* ext : {".tif", ".pdf"}) {
+        TExportStream out(Settings(ext, "COLOR", true), Naming("dropped"), {}, TExportStream::UnknownCount);
+        out.AddPage(PositionPage(40, 30, 1));
+        const TExportResult r = out.Abandon();
+        EXPECT_TRUE(r.Files.empty());
+    }
+    {
+        TExportStream out(Settings(".tif", "COLOR", true), Naming("destroyed"), {}, TExportStream::UnknownCount);
+        out.AddPage(PositionPage(40, 30, 1));
+    }
+    EXPECT_EQ(OutputNames(), std::vector<std::string>(finished.begin(), finished.end()));
+
+    // No pages: no file.
+    TExportStream none(Settings(".pdf", "COLOR", true), Naming("none"), {}, TExportStream::UnknownCount);
+    EXPECT_TRUE(none.Finish().Files.empty());
+}
+
+TEST_P(ExportTest, StreamOfUnknownLengthWritesPerPageFilesAsPagesArrive)
+{
+    TExportStream out(Settings(".png", "GREY", false), Naming("page1"), {}, TExportStream::UnknownCount);
+    out.AddPage(PositionPage(40, 30, 1));
+    EXPECT_EQ(OutputNames(), std::vector<std::string>{"page1.png"});
+    out.AddPage(PositionPage(40, 30, 2));
+    const TExportResult r = out.Finish();
+    EXPECT_EQ(OutputNames(), (std::vector<std::string>{"page1.png", "page2.png"}));
+    EXPECT_EQ(r.BaseName, "page3");
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, ExportTest, ::testing::Values(1, 2),
