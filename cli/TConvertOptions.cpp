@@ -9,7 +9,9 @@
 #include <map>
 #include <sys/stat.h>
 
-const char* const ConvertHelpText = R"(Usage: velmaro-cli convert [options] INPUT... --output-folder DIR --name BASE
+namespace {
+
+const char* const ConvertHead = R"(Usage: velmaro-cli convert [options] INPUT... --output-folder DIR --name BASE
 
 Converts scanned pages to PDF, TIFF, JPEG or PNG files, applying the same page
 edits and colour modes as the program's Save command.
@@ -19,7 +21,9 @@ Inputs:
   INPUT:PAGES             selected pages, counted from 1: doc.pdf:2-4, fax.tif:1,3
                           (a file whose own name has such an ending is taken whole)
 
-Output:
+)";
+
+const char* const OutputOptions = R"(Output:
   --output-folder DIR     folder for the files (must exist)
   --name BASE             base file name; its last number is the counter, which
                           advances after every file ("scan09" -> "scan10")
@@ -44,13 +48,21 @@ Page edits, applied to every page:
   --brightness N          -100 to 512
   --contrast N            -100 to 100
 
-  --threads 1|2           2 prepares the next page on a second core while one is
+)";
+
+const char* const ConvertTail = R"(  --threads 1|2           2 prepares the next page on a second core while one is
                           written; holds two more pages in memory (default 1)
   --help                  this text
 
 Values are matched without regard to case. Prints the path of every file
 written. Exit status: 0 success, 1 error, 2 usage error.
 )";
+
+} // namespace
+
+std::string ConvertHelpText() { return std::string(ConvertHead) + OutputOptions + ConvertTail; }
+
+std::string OutputHelpText() { return OutputOptions; }
 
 namespace {
 
@@ -121,7 +133,7 @@ bool ParsePageList(const std::string& text, std::vector<int>& pages)
     return !pages.empty();
 }
 
-bool ParseConvertArgs(const std::vector<std::string>& args, TConvertOptions& o, std::string& error)
+bool ParseConvertArgs(const std::vector<std::string>& args, TConvertOptions& o, std::string& error, bool takesInputs)
 {
     std::string format = "pdf", color = "grey", compression, paper = "Auto";
     int threshold = 172, dpi = 200, quality = 1;
@@ -135,6 +147,7 @@ bool ParseConvertArgs(const std::vector<std::string>& args, TConvertOptions& o, 
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--") {
+            if (!takesInputs) return fail("unexpected argument " + arg);
             if (arg == "--") {
                 for (++i; i < args.size(); ++i) {
                     TConvertInput in;
@@ -245,7 +258,7 @@ bool ParseConvertArgs(const std::vector<std::string>& args, TConvertOptions& o, 
         }
     }
     if (o.Help) return true;
-    if (o.Inputs.empty()) return fail("no input files");
+    if (takesInputs && o.Inputs.empty()) return fail("no input files");
     if (!haveFolder) return fail("--output-folder is required");
     if (!haveName) return fail("--name is required");
 

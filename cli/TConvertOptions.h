@@ -27,9 +27,14 @@ struct TConvertOptions {
 // the message in `error`. An input "file:PAGES" selects pages ("doc.pdf:2-4",
 // "fax.tif:1,3"), unless a file of the whole name exists: then the whole
 // name is the file.
-bool ParseConvertArgs(const std::vector<std::string>& args, TConvertOptions& options, std::string& error);
+// With takesInputs false (the output part of `scan`), a plain argument is a
+// usage error and no input is required.
+bool ParseConvertArgs(const std::vector<std::string>& args, TConvertOptions& options, std::string& error,
+                      bool takesInputs = true);
 
 // Parses "1,3,5-7" (pages from 1); false when it is not such a list.
 bool ParsePageList(const std::string& text, std::vector<int>& pages);
 
-extern const char* const ConvertHelpText;
+std::string ConvertHelpText();
+// The output options and page edits alone, as `scan --help` lists them.
+std::string OutputHelpText();

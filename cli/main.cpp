@@ -1,6 +1,10 @@
 // velmaro-cli: the export without the window, for scripts and batch work.
 #include "TConvertOptions.h"
 
+#ifdef VELMARO_HAVE_SCAN
+#include "ScanCommand.h"
+#endif
+
 #include "SaveToPdf.h"
 #include "TPageLoader.h"
 #include "TScanInfoList.h"
@@ -13,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <pthread.h>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,12 +26,39 @@ namespace {
 
 std::atomic<bool> gInterrupted{false};
 
-// The first Ctrl-C lets the file being written finish and stops there; a
-// second one ends the program at once.
-void OnInterrupt(int sig)
+// The first Ctrl-C (or SIGTERM) lets the file being written finish and stops
+// there (a scan stops through sane_cancel and keeps its pages); a second one
+// ends the program at once. The signals are taken by a thread of their own
+// with sigwait, blocked everywhere else: a SANE backend may reset their
+// handlers from its reader thread (the test backend does), which would
+// otherwise turn the first SIGTERM into an abrupt end.
+void WatchInterrupts()
 {
-    gInterrupted = true;
-    std::signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread([set] {
+        for (int count = 0;;) {
+            int sig = 0;
+            if (sigwait(&set, &sig) != 0) continue;
+            if (++count == 1) {
+                gInterrupted = true;
+#ifdef VELMARO_HAVE_SCAN
+                CancelScanFromSignal();
+#endif
+                continue;
+            }
+            std::signal(sig, SIG_DFL);
+            sigset_t one;
+            sigemptyset(&one);
+            sigaddset(&one, sig);
+            pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+            std::raise(sig);
+            std::_Exit(128 + sig);
+        }
+    }).detach();
 }
 
 // Qt's image readers report damaged files through warnings on stderr; the
@@ -39,13 +72,16 @@ const char* const MainHelpText = R"(Usage: velmaro-cli COMMAND [options]
 
 Commands:
   convert     convert scanned pages to PDF, TIFF, JPEG or PNG files
-              (velmaro-cli convert --help lists its options)
+  devices     list the scanners (name, vendor, model, type; tab-separated)
+  scan        scan with a scanner and save the pages as convert would
+
+velmaro-cli COMMAND --help lists a command's options.
 )";
 
-int Usage(const std::string& message)
+int Usage(const std::string& message, const char* command = "convert")
 {
     std::cerr << "velmaro-cli: " << message << "\n"
-              << "Try 'velmaro-cli convert --help'.\n";
+              << "Try 'velmaro-cli " << command << (*command ? " " : "") << "--help'.\n";
     return 2;
 }
 
@@ -61,7 +97,7 @@ int Convert(const std::vector<std::string>& args)
     std::string error;
     if (!ParseConvertArgs(args, o, error)) return Usage(error);
     if (o.Help) {
-        std::cout << ConvertHelpText;
+        std::cout << ConvertHelpText();
         return 0;
     }
     if (!IsFolder(o.Naming.Folder)) {
@@ -126,20 +162,24 @@ int Convert(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    WatchInterrupts(); // before any other thread starts, so all inherit the mask
     qInstallMessageHandler(QuietMessages);
     QCoreApplication app(argc, argv);
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
 
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return Usage("no command given");
+    if (args.empty()) return Usage("no command given", "");
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::cout << MainHelpText;
         return 0;
     }
-    if (args[0] != "convert") return Usage("unknown command \"" + args[0] + "\"");
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
     try {
-        return Convert({args.begin() + 1, args.end()});
+        if (args[0] == "convert") return Convert(rest);
+#ifdef VELMARO_HAVE_SCAN
+        if (args[0] == "devices") return RunDevices(rest);
+        if (args[0] == "scan") return RunScan(rest);
+#endif
+        return Usage("unknown command \"" + args[0] + "\"", "");
     } catch (const EVelmaroError& e) {
         std::cerr << "velmaro-cli: error: " << e.what() << "\n";
         return 1;

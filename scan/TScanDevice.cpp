@@ -72,7 +72,10 @@ TScanDevice::TScanDevice(const std::string& name) : FName(name)
     const SANE_Status status = sane_open(name.c_str(), &FHandle);
     if (status != SANE_STATUS_GOOD) {
         FHandle = nullptr;
-        throw EScanError(status, "cannot open the scanner " + Quoted(name) + ": " + sane_strstatus(status));
+        // Backends answer a name they do not know with "invalid argument":
+        // to the user, that scanner cannot be reached.
+        throw EScanError(status == SANE_STATUS_INVAL ? SANE_STATUS_IO_ERROR : status,
+                         "cannot open the scanner " + Quoted(name) + ": " + sane_strstatus(status));
     }
     try {
         ReadOptions();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
 #include <fcntl.h>
 #include <png.h>
 #include <spawn.h>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 #include "JpegDecode.h"
 #include "PngDecode.h"
+#include "SaneTestSupport.h"
 #include "TempDir.h"
 
 extern char** environ;
@@ -479,4 +481,169 @@ TEST(CliErrors, UsageErrorsExitTwoAndRuntimeErrorsOne)
                          "--output-folder", out.Path(), "--name", "x"});
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_TRUE(fs::exists(out / "x.png"));
+}
+
+// Scanning through SANE's test backend: the CLI inherits the private
+// SANE_CONFIG_DIR from this process's environment.
+namespace {
+
+#define REQUIRE_SCAN()                                                                                \
+    UsePrivateSaneConfig();                                                                           \
+    if (Cli({"scan", "--help"}).status != 0) GTEST_SKIP() << "velmaro-cli was built without scanning"
+
+std::vector<std::string> ScanArgs(const TempDir& out, const std::string& name, std::vector<std::string> options)
+{
+    std::vector<std::string> args = {"scan", "--device", "test:0"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {"--output-folder", out.Path(), "--name", name});
+    return args;
+}
+
+} // namespace
+
+TEST(CliScan, DevicesListsTheTestScanners)
+{
+    REQUIRE_SCAN();
+    const TRun r = Cli({"devices"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto lines = Lines(r.out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "test:0\tNoname\tfrontend-tester\tvirtual device"), lines.end())
+        << r.out;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "test:1\tNoname\tfrontend-tester\tvirtual device"), lines.end())
+        << r.out;
+    EXPECT_EQ(Cli({"devices", "extra"}).status, 2);
+}
+
+TEST(CliScan, FeederToOneTiffGivesTenFramesAtTheScanResolution)
+{
+    REQUIRE_SCAN();
+    TempDir out;
+    const TRun r = Cli(ScanArgs(out, "feed", {"--source", "adf", "--resolution", "300", "--format", "tiff",
+                                               "--option", "test-picture=Grid", "--page-count"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto files = FilesIn(out.Path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(files[0].find("10 pages"), std::string::npos) << files[0]; // named once the count was known
+    EXPECT_EQ(Lines(r.out), std::vector<std::string>{out / files[0]});
+    const auto pages = TiffPages(out / files[0]);
+    ASSERT_EQ(pages.size(), 10u);
+    for (const TTiffPage& p : pages) {
+        EXPECT_EQ(p.xres, 300.0f);
+        EXPECT_EQ(p.width, 944u); // 80 mm at 300 dpi, the backend's default width
+        EXPECT_EQ(p.height, 1181u);
+        EXPECT_TRUE(p.decodes);
+    }
+}
+
+TEST(CliScan, PerPagePngGivesTenFilesAndTheAreaItsSize)
+{
+    REQUIRE_SCAN();
+    TempDir out;
+    const TRun r = Cli(ScanArgs(out, "page1", {"--source", "ADF", "--resolution", "100", "--mode", "bw",
+                                                "--format", "png", "--area", "10,20,50.8,25.4"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 10; ++i) expected.push_back("page" + std::to_string(i) + ".png");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FilesIn(out.Path()), expected);
+    EXPECT_EQ(Lines(r.out).size(), 10u);
+    const TPNGInfo png = DecodePNGFile(out / "page7.png");
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.width, 200); // 2 x 1 inches at 100 dpi
+    EXPECT_EQ(png.height, 100);
+    EXPECT_EQ(png.depth, 1); // black and white stays 1-bit
+    EXPECT_EQ(png.ppmX, 3937u); // 100 dpi in pixels per metre
+}
+
+TEST(CliScan, FaultKeepsTheEarlierPagesAndExitsOne)
+{
+    REQUIRE_SCAN();
+    TempDir out;
+    // One document of the three pages before the jam.
+    TRun r = Cli(ScanArgs(out, "doc", {"--source", "adf", "--resolution", "75", "--format", "tiff", "--set-after",
+                                       "3:read-return-value=SANE_STATUS_JAMMED"}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("The paper is jammed in the scanner."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Document feeder jammed"), std::string::npos) << r.err; // SANE's own text
+    EXPECT_NE(r.err.find("3 pages"), std::string::npos) << r.err;
+    ASSERT_EQ(FilesIn(out.Path()), std::vector<std::string>{"doc.tif"});
+    EXPECT_EQ(TiffPages(out / "doc.tif").size(), 3u);
+
+    // Per page: their files.
+    TempDir perPage;
+    r = Cli(ScanArgs(perPage, "p1", {"--source", "adf", "--resolution", "75", "--format", "png", "--set-after",
+                                     "2:read-return-value=SANE_STATUS_IO_ERROR"}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("The scanner cannot be reached"), std::string::npos) << r.err;
+    EXPECT_EQ(FilesIn(perPage.Path()), (std::vector<std::string>{"p1.png", "p2.png"}));
+
+    // A fault before any page: nothing written.
+    TempDir none;
+    r = Cli(ScanArgs(none, "x", {"--option", "read-return-value=SANE_STATUS_COVER_OPEN"}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("The scanner's cover is open."), std::string::npos) << r.err;
+    EXPECT_TRUE(FilesIn(none.Path()).empty());
+}
+
+TEST(CliScan, RefusedSettingsExitTwoNamingTheOption)
+{
+    REQUIRE_SCAN();
+    TempDir out;
+    struct {
+        std::vector<std::string> options;
+        const char* mentions;
+    } cases[] = {
+        {{"--option", "resolution=5000"}, "\"resolution\""},
+        {{"--option", "no-such-thing=1"}, "\"no-such-thing\""},
+        {{"--option", "mode=Lineart"}, "\"mode\""},
+        {{"--source", "duplex"}, "duplex"},
+        {{"--option", "resolution"}, "NAME=VALUE"},
+        {{"--mode", "sepia"}, "--mode"},
+        {{"--area", "1,2,3"}, "--area"},
+        {{"--format", "png", "--page-count"}, "--page-count"},
+    };
+    for (const auto& c : cases) {
+        const TRun r = Cli(ScanArgs(out, "x", c.options));
+        EXPECT_EQ(r.status, 2) << c.mentions << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+    }
+    const TRun gone = Cli({"scan", "--device", "test:7", "--output-folder", out.Path(), "--name", "x"});
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_NE(gone.err.find("test:7"), std::string::npos) << gone.err;
+    EXPECT_TRUE(FilesIn(out.Path()).empty());
+}
+
+TEST(CliScan, TerminateCancelsTheScanAndKeepsThePagesSoFar)
+{
+    REQUIRE_SCAN();
+    TempDir out;
+    // Slow pages (the backend waits before each), one file per page.
+    std::vector<std::string> argv = ScanArgs(out, "c1", {"--source", "adf", "--resolution", "100", "--format", "png",
+                                                         "--option", "read-delay=yes", "--option",
+                                                         "read-delay-duration=200000"});
+    argv.insert(argv.begin(), VELMARO_CLI);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    const std::string err = out / ".err";
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    // Stop it once the first page is written.
+    for (int i = 0; i < 600 && !fs::exists(out / "c1.png"); ++i) usleep(10000);
+    kill(pid, SIGTERM);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st);
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    EXPECT_NE(ReadText(err).find("cancelled"), std::string::npos) << ReadText(err);
+    fs::remove(err);
+    const auto files = FilesIn(out.Path());
+    EXPECT_GE(files.size(), 1u);
+    EXPECT_LT(files.size(), 10u);
+    for (const std::string& f : files) EXPECT_TRUE(DecodePNGFile(out / f).ok) << f; // no partial file
 }

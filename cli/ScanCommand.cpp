@@ -1,0 +1,165 @@
+#include "ScanCommand.h"
+
+#include "SaveToPdf.h"
+#include "TExportStream.h"
+#include "TScanDevice.h"
+#include "TScanInfo.h"
+#include "TScanOptions.h"
+
+#include <atomic>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<TScanDevice*> gDevice{nullptr};
+std::atomic<bool> gCancelled{false};
+
+int Usage(const std::string& command, const std::string& message)
+{
+    std::cerr << "velmaro-cli: " << message << "\n"
+              << "Try 'velmaro-cli " << command << " --help'.\n";
+    return 2;
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string PagesText(int n) { return std::to_string(n) + (n == 1 ? " page" : " pages"); }
+
+} // namespace
+
+void CancelScanFromSignal()
+{
+    gCancelled = true;
+    if (TScanDevice* d = gDevice.load()) d->Cancel();
+}
+
+int RunDevices(const std::vector<std::string>& args)
+{
+    for (const std::string& a : args) {
+        if (a == "--help") {
+            std::cout << DevicesHelpText;
+            return 0;
+        }
+        return Usage("devices", "devices takes no argument \"" + a + "\"");
+    }
+    const std::vector<TScanDeviceInfo> devices = TSaneLibrary::Devices();
+    for (const TScanDeviceInfo& d : devices)
+        std::cout << d.Name << '\t' << d.Vendor << '\t' << d.Model << '\t' << d.Type << '\n';
+    if (devices.empty()) std::cerr << "velmaro-cli: SANE finds no scanner\n";
+    return 0;
+}
+
+int RunScan(const std::vector<std::string>& args)
+{
+    TScanOptions o;
+    std::string error;
+    if (!ParseScanArgs(args, o, error)) return Usage("scan", error);
+    if (o.Help) {
+        std::cout << ScanHelpText();
+        return 0;
+    }
+    if (!IsFolder(o.Output.Naming.Folder)) {
+        std::cerr << "velmaro-cli: The output folder does not exist: " << o.Output.Naming.Folder << "\n";
+        return 1;
+    }
+
+    TScanDevice device(o.Device);
+    try {
+        for (const std::string& note : device.ApplySettings(o.Scan)) std::cerr << "velmaro-cli: " << note << "\n";
+    } catch (const EScanError& e) {
+        // The command line asked for what this scanner does not take.
+        std::cerr << "velmaro-cli: " << e.what() << "\n";
+        return 2;
+    }
+    if (!o.DpiGiven && device.Resolution() > 0) o.Output.Settings.SaveDPI = device.Resolution();
+
+    // The page edits of convert, as one page record for every scanned page.
+    TScanInfo record;
+    record.SetRotate(o.Output.Rotate);
+    record.CropPos() = TRectangle(o.Output.CropX, o.Output.CropY, o.Output.CropWidth, o.Output.CropHeight);
+    record.SetBrightness(o.Output.Brightness);
+    record.SetContrast(o.Output.Contrast);
+    record.SetContrastBrightnessZERRO(o.Output.Brightness != 0 || o.Output.Contrast != 0 ? 1 : 0);
+
+    const bool tty = ::isatty(STDERR_FILENO);
+    TExportCallbacks written;
+    written.FileWritten = [tty](const std::string& path) {
+        if (tty) std::fprintf(stderr, "\r\033[K");
+        std::cout << path << std::endl;
+    };
+    TExportStream out(o.Output.Settings, o.Output.Naming, written, TExportStream::UnknownCount);
+
+    int delivered = 0;
+    TScanCallbacks cb;
+    cb.Progress = [tty, &delivered](int page, long long bytes, long long expected) {
+        if (!tty) return;
+        if (expected > 0)
+            std::fprintf(stderr, "\rscanning page %d: %lld%%", delivered + 1, bytes * 100 / expected);
+        else
+            std::fprintf(stderr, "\rscanning page %d: %lld KiB", delivered + 1, bytes / 1024);
+        (void)page;
+    };
+    cb.Page = [&](TIEBitmap&& page) {
+        ApplyExportSteps(page, record, false, o.Output.Settings);
+        out.AddPage(page);
+        ++delivered;
+        if (o.SetAfterPage == delivered) device.SetOption(o.SetAfterName, o.SetAfterValue);
+    };
+
+    std::optional<EScanError> failure;
+    bool cancelled = false;
+    gDevice = &device;
+    try {
+        for (int run = 0; run < o.Repeat; ++run) {
+            if (gCancelled) {
+                cancelled = true;
+                break;
+            }
+            if (run > 0 && ::isatty(STDIN_FILENO)) {
+                std::cerr << "Load the next stack and press Enter (Ctrl-C ends the scan). ";
+                std::string line;
+                if (!std::getline(std::cin, line) || gCancelled) {
+                    cancelled = true;
+                    break;
+                }
+            }
+            if (device.Acquire(cb).Cancelled || gCancelled) {
+                cancelled = true;
+                break;
+            }
+        }
+    } catch (const EScanError& e) {
+        failure = e;
+    } catch (...) {
+        gDevice = nullptr;
+        throw; // a write failure: the unfinished document is dropped
+    }
+    gDevice = nullptr;
+    if (tty) std::fprintf(stderr, "\r\033[K");
+
+    // What the scanner delivered before a fault or a cancel is saved.
+    if (out.Pages() > 0)
+        out.Finish();
+    else
+        out.Abandon();
+    if (failure) {
+        std::cerr << "velmaro-cli: error: " << failure->what();
+        if (delivered > 0) std::cerr << "; the " << PagesText(delivered) << " scanned before it are saved";
+        std::cerr << "\n";
+        return 1;
+    }
+    if (cancelled) {
+        std::cerr << "velmaro-cli: cancelled; " << (delivered > 0 ? PagesText(delivered) + " saved" : "nothing written")
+                  << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,205 @@
+#include "TScanOptions.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+const char* const ScanHead = R"(Usage: velmaro-cli scan --device NAME [scan options] --output-folder DIR --name BASE [output options]
+
+Scans with a SANE scanner and saves the pages as convert would, in one
+command. Pages are written as they arrive, so memory stays the same however
+many pages the feeder delivers. A one-file document is named when the scan
+has ended (its name may carry the page count).
+
+Scan options:
+  --device NAME           the scanner, as velmaro-cli devices lists it (test:0, airscan:e0:...)
+  --source flatbed|adf|duplex
+                          the scanner's source of that kind (found by its names:
+                          "Flatbed", "ADF", "Automatic Document Feeder", "ADF Duplex", ...);
+                          default: the scanner's current source. From a feeder,
+                          pages are scanned until it is empty.
+  --resolution DPI        (default 200); a scanner without it uses the nearest it offers
+  --mode bw|grey|color    (default grey); bw is the scanner's line-art mode, or grey
+                          at 1 bit
+  --area X,Y,W,H          scan area in millimetres from the bed's top-left corner
+                          (default: the scanner's own)
+  --option NAME=VALUE     any device option, as scanimage takes them: numbers (lists
+                          with commas), yes/no, or one of the option's values; applied
+                          after the above, in the order given; repeatable
+  --repeat N              scan N times in a row into the same output: a stack taller
+                          than the feeder (when the input is a terminal, asks to load
+                          the next stack before each further scan)
+  --set-after PAGE:NAME=VALUE
+                          set a device option once page PAGE has arrived; for trying
+                          a front end's error handling with SANE's test backend
+                          (read-return-value=SANE_STATUS_JAMMED)
+
+)";
+
+const char* const ScanTail = R"(  --help                  this text
+
+The output colour (--color) follows --mode unless given, and the resolution
+written into TIFF, JPEG and PNG files (--dpi) the one scanned at. --page-count needs
+one PDF or TIFF file (per-page files are written before the count is known).
+
+Prints the path of every file written. Exit status: 0 success; 1 a scanner
+or file error (the program's words, then SANE's text), or a cancel (Ctrl-C,
+SIGTERM: the scan stops through sane_cancel); pages delivered before it are
+saved all the same (one document of them in one-file mode); 2 usage errors,
+and settings the scanner refuses (an unknown option, a value out of range or
+not in its list: the message names the option).
+)";
+
+std::string Lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+bool ParseInt(const std::string& text, int& value)
+{
+    const char* b = text.data();
+    const char* e = b + text.size();
+    if (b != e && *b == '+') ++b;
+    auto [p, ec] = std::from_chars(b, e, value);
+    return ec == std::errc() && p == e && b != e;
+}
+
+bool ParseDouble(const std::string& text, double& value)
+{
+    const char* b = text.data();
+    const char* e = b + text.size();
+    if (b != e && *b == '+') ++b;
+    auto [p, ec] = std::from_chars(b, e, value);
+    return ec == std::errc() && p == e && b != e && std::isfinite(value);
+}
+
+bool SplitOption(const std::string& text, std::string& name, std::string& value)
+{
+    const std::size_t eq = text.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    name = text.substr(0, eq);
+    value = text.substr(eq + 1);
+    return true;
+}
+
+} // namespace
+
+const char* const DevicesHelpText = R"(Usage: velmaro-cli devices
+
+Lists the scanners SANE finds, one a line: name, vendor, model and type,
+separated by tabs. The name is what scan --device takes. A USB or network
+scanner needs its SANE backend (eSCL and WSD network scanners: sane-airscan);
+SANE_CONFIG_DIR chooses another SANE configuration (a dll.conf naming the
+backends), for instance one with only the test backend.
+Exit status: 0 (also when there are none), 1 when SANE fails.
+)";
+
+std::string ScanHelpText() { return std::string(ScanHead) + OutputHelpText() + ScanTail; }
+
+bool ParseScanArgs(const std::vector<std::string>& args, TScanOptions& o, std::string& error)
+{
+    auto fail = [&](const std::string& msg) {
+        error = msg;
+        return false;
+    };
+    static const char* const scanOptions[] = {"--device", "--source", "--resolution", "--mode",
+                                              "--area",   "--option", "--repeat",     "--set-after"};
+    std::vector<std::string> rest;
+    std::string mode = "grey";
+    bool haveDevice = false, haveColor = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (arg == "--help") {
+            o.Help = true;
+            continue;
+        }
+        std::string value;
+        bool inlineValue = false;
+        if (arg.compare(0, 2, "--") == 0) {
+            if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                inlineValue = true;
+            }
+        }
+        if (std::find(std::begin(scanOptions), std::end(scanOptions), arg) == std::end(scanOptions)) {
+            if (arg == "--color") haveColor = true;
+            if (arg == "--dpi") o.DpiGiven = true;
+            rest.push_back(args[i]);
+            continue;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= args.size()) return fail(arg + " needs a value");
+            value = args[++i];
+        }
+        const std::string v = Lower(value);
+        if (arg == "--device") {
+            if (value.empty()) return fail("--device needs a scanner's name (velmaro-cli devices lists them)");
+            o.Device = value;
+            haveDevice = true;
+        } else if (arg == "--source") {
+            if (v == "flatbed")
+                o.Scan.Source = TScanSource::Flatbed;
+            else if (v == "adf" || v == "feeder")
+                o.Scan.Source = TScanSource::Feeder;
+            else if (v == "duplex")
+                o.Scan.Source = TScanSource::Duplex;
+            else
+                return fail("--source must be flatbed, adf or duplex, not \"" + value + "\"");
+        } else if (arg == "--resolution") {
+            if (!ParseInt(value, o.Scan.Resolution) || o.Scan.Resolution < 1 || o.Scan.Resolution > 19200)
+                return fail("--resolution must be a number of dots per inch, 1 to 19200");
+        } else if (arg == "--mode") {
+            if (v == "bw")
+                o.Scan.Color = 0;
+            else if (v == "grey" || v == "gray")
+                o.Scan.Color = 1;
+            else if (v == "color" || v == "colour")
+                o.Scan.Color = 3;
+            else
+                return fail("--mode must be bw, grey or color, not \"" + value + "\"");
+            mode = o.Scan.Color == 0 ? "bw" : o.Scan.Color == 1 ? "grey" : "color";
+        } else if (arg == "--area") {
+            double a[4];
+            std::size_t start = 0;
+            for (int k = 0; k < 4; ++k) {
+                const std::size_t comma = k < 3 ? value.find(',', start) : value.size();
+                if (comma == std::string::npos || !ParseDouble(value.substr(start, comma - start), a[k]))
+                    return fail("--area needs X,Y,W,H in millimetres");
+                start = comma + 1;
+            }
+            if (a[0] < 0 || a[1] < 0 || a[2] <= 0 || a[3] <= 0)
+                return fail("--area needs X and Y from 0 and a positive width and height");
+            o.Scan.AreaEnabled = true;
+            o.Scan.Area = {a[0] / 25.4, a[1] / 25.4, a[2] / 25.4, a[3] / 25.4};
+        } else if (arg == "--option") {
+            std::string name, val;
+            if (!SplitOption(value, name, val)) return fail("--option needs NAME=VALUE, not \"" + value + "\"");
+            o.Scan.Options.emplace_back(name, val);
+        } else if (arg == "--repeat") {
+            if (!ParseInt(value, o.Repeat) || o.Repeat < 1 || o.Repeat > 10000)
+                return fail("--repeat must be 1 to 10000");
+        } else if (arg == "--set-after") {
+            const std::size_t colon = value.find(':');
+            if (colon == std::string::npos || !ParseInt(value.substr(0, colon), o.SetAfterPage) ||
+                o.SetAfterPage < 1 || !SplitOption(value.substr(colon + 1), o.SetAfterName, o.SetAfterValue))
+                return fail("--set-after needs PAGE:NAME=VALUE, not \"" + value + "\"");
+        }
+    }
+    if (o.Help) return true;
+    if (!haveDevice) return fail("--device is required (velmaro-cli devices lists the scanners)");
+    if (!haveColor) {
+        rest.push_back("--color");
+        rest.push_back(mode);
+    }
+    if (!ParseConvertArgs(rest, o.Output, error, false)) return false;
+    const TExportSettings& out = o.Output.Settings;
+    const bool oneFile = out.SaveMultiPage && (out.SaveFileEXT == ".pdf" || out.SaveFileEXT == ".tif");
+    if (o.Output.Naming.Name.UseNumberPages && !oneFile)
+        return fail("--page-count needs one PDF or TIFF file: per-page files are written before the page count is known");
+    return true;
+}
