@@ -22,6 +22,22 @@ void TIEBitmap::Allocate(int width, int height, TIEPixelFormat format)
     FAlpha.clear();
 }
 
+void TIEBitmap::AllocateForDecoder(int width, int height, TIEPixelFormat format)
+{
+    if (width < 0 || height < 0) width = height = 0;
+    FWidth = width;
+    FHeight = height;
+    FFormat = format;
+    FRowLen = (RowBytes() + 3) & ~std::size_t(3);
+    FData.clear();
+    FData.shrink_to_fit(); // the old page's memory goes before the new is taken
+    FData.resize(FRowLen * std::size_t(height));
+    const std::size_t pad = FRowLen - RowBytes();
+    if (pad)
+        for (int y = 0; y < height; ++y) std::memset(Scanline(y) + RowBytes(), 0, pad);
+    FAlpha.clear();
+}
+
 void TIEBitmap::CreateAlphaChannel() { FAlpha.assign(std::size_t(FWidth) * FHeight, 255); }
 
 bool TIEBitmap::GetBit(int x, int y) const

@@ -12,6 +12,8 @@
 // bitmap. DpiX/DpiY are the resolution the page came with (0 = unknown).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 enum class TIEPixelFormat { ie1g, ie24RGB };
@@ -23,6 +25,10 @@ public:
 
     // Reallocates; 1-bit pixels start white, 24-bit pixels start black.
     void Allocate(int width, int height, TIEPixelFormat format);
+    // Reallocates for a decoder that writes every pixel byte of every row
+    // itself: the pixel bytes are left as the allocator gives them (no pass
+    // over the whole page first), only the row padding is zeroed.
+    void AllocateForDecoder(int width, int height, TIEPixelFormat format);
     void Clear() { Allocate(0, 0, FFormat); }
 
     int Width() const { return FWidth; }
@@ -68,6 +74,28 @@ private:
     int FHeight = 0;
     TIEPixelFormat FFormat = TIEPixelFormat::ie24RGB;
     std::size_t FRowLen = 0;
-    std::vector<uint8_t> FData;
+    // An allocator that leaves bytes alone when the vector grows without a
+    // value (resize(n)); assign(n, v) still fills.
+    template <class T>
+    struct TNoFill : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = TNoFill<U>;
+        };
+        TNoFill() = default;
+        template <class U>
+        TNoFill(const TNoFill<U>&) noexcept {}
+        template <class U>
+        void construct(U* p) noexcept
+        {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <class U, class... A>
+        void construct(U* p, A&&... a)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+        }
+    };
+    std::vector<uint8_t, TNoFill<uint8_t>> FData;
     std::vector<uint8_t> FAlpha;
 };

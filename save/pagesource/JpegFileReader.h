@@ -1,7 +1,10 @@
 #pragma once
 // Reading JPEG files with libjpeg straight into page rows (blue, green, red),
 // with the JFIF density as the resolution (0 when the file has none). A file
-// that ends before its image data does is an error, not a half-grey page.
+// that ends before its image data does, or whose data libjpeg finds corrupt,
+// is an error (EPageDamaged), not a half-grey page. The size in the header is
+// checked against TPageLimits, and against what the file can hold, before
+// the page is allocated.
 #include "TIEBitmap.h"
 
 #include <string>

@@ -33,19 +33,19 @@ TIEBitmap BitmapFromQImage(const QImage& source)
     TIEBitmap out;
     switch (source.format()) {
     case QImage::Format_Mono:
-        out.Allocate(W, H, TIEPixelFormat::ie1g);
+        out.AllocateForDecoder(W, H, TIEPixelFormat::ie1g);
         CopyMono(source, out);
         break;
     case QImage::Format_MonoLSB:
-        out.Allocate(W, H, TIEPixelFormat::ie1g);
+        out.AllocateForDecoder(W, H, TIEPixelFormat::ie1g);
         CopyMono(source.convertToFormat(QImage::Format_Mono), out);
         break;
     case QImage::Format_BGR888:
-        out.Allocate(W, H, TIEPixelFormat::ie24RGB);
+        out.AllocateForDecoder(W, H, TIEPixelFormat::ie24RGB);
         for (int y = 0; y < H; ++y) std::memcpy(out.Scanline(y), source.constScanLine(y), out.RowBytes());
         break;
     case QImage::Format_RGB888:
-        out.Allocate(W, H, TIEPixelFormat::ie24RGB);
+        out.AllocateForDecoder(W, H, TIEPixelFormat::ie24RGB);
         for (int y = 0; y < H; ++y) {
             const uint8_t* s = source.constScanLine(y);
             uint8_t* d = out.Scanline(y);
@@ -57,7 +57,7 @@ TIEBitmap BitmapFromQImage(const QImage& source)
         }
         break;
     case QImage::Format_Grayscale8:
-        out.Allocate(W, H, TIEPixelFormat::ie24RGB);
+        out.AllocateForDecoder(W, H, TIEPixelFormat::ie24RGB);
         for (int y = 0; y < H; ++y) {
             const uint8_t* s = source.constScanLine(y);
             uint8_t* d = out.Scanline(y);
@@ -65,7 +65,7 @@ TIEBitmap BitmapFromQImage(const QImage& source)
         }
         break;
     case QImage::Format_Indexed8: {
-        out.Allocate(W, H, TIEPixelFormat::ie24RGB);
+        out.AllocateForDecoder(W, H, TIEPixelFormat::ie24RGB);
         QList<QRgb> table = source.colorTable();
         table.resize(256, qRgb(0, 0, 0));
         for (QRgb& c : table) { // lay transparent entries onto white
@@ -95,7 +95,7 @@ TIEBitmap BitmapFromQImage(const QImage& source)
         const QImage img = (opaque || f == QImage::Format_ARGB32_Premultiplied)
                                ? source
                                : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        out.Allocate(W, H, TIEPixelFormat::ie24RGB);
+        out.AllocateForDecoder(W, H, TIEPixelFormat::ie24RGB);
         for (int y = 0; y < H; ++y) {
             const QRgb* s = reinterpret_cast<const QRgb*>(img.constScanLine(y));
             uint8_t* d = out.Scanline(y);

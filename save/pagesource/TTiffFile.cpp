@@ -1,30 +1,45 @@
 #include "TTiffFile.h"
 
+#include "EPageDamaged.h"
+#include "TPageLimits.h"
 #include "VelmaroError.h"
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 #include <functional>
+#include <memory>
+#include <new>
+#include <vector>
 
+#include <sys/stat.h>
 #include <tiffio.h>
 
 namespace {
 
+std::string Format(const char* module, const char* fmt, va_list ap)
+{
+    char buf[512];
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    return (module && *module) ? std::string(module) + ": " + buf : std::string(buf);
+}
+
+template <class TMessages>
 int CollectError(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
 {
-    auto* error = static_cast<std::string*>(user);
-    if (error->empty()) {
-        char buf[512];
-        std::vsnprintf(buf, sizeof buf, fmt, ap);
-        *error = (module && *module) ? std::string(module) + ": " + buf : std::string(buf);
-    }
+    auto* m = static_cast<TMessages*>(user);
+    if (m->Error.empty()) m->Error = Format(module, fmt, ap);
     return 1; // handled: nothing reaches stderr
 }
 
-int DropWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+template <class TMessages>
+int CollectWarning(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
+{
+    auto* m = static_cast<TMessages*>(user);
+    if (m->Decoding && m->Warning.empty()) m->Warning = Format(module, fmt, ap);
+    return 1;
+}
 
 int ResolutionToDpi(float value, uint16_t unit)
 {
@@ -33,13 +48,33 @@ int ResolutionToDpi(float value, uint16_t unit)
     return int(std::lround(value));
 }
 
+// The most a codec can shrink data: the fewest bytes it needs for `decoded`
+// bytes of rows, `rows` rows or `blocks` 8 x 8 blocks. Generous, so that no
+// sound file is refused; it only stops a few bytes from claiming gigabytes.
+uint64_t FewestBytes(uint16_t compression, uint64_t decoded, uint64_t rows, uint64_t blocks)
+{
+    switch (compression) {
+    case COMPRESSION_NONE: return decoded;
+    case COMPRESSION_PACKBITS: return decoded / 64;         // 128 bytes in 2
+    case COMPRESSION_LZW: return decoded / 2000;             // about 1,340:1 at best
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return decoded / 1500;         // about 1,032:1 at best
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: return rows / 16;            // a row takes a bit at least
+    case COMPRESSION_JPEG: return blocks / 16;               // a block takes a bit at least
+    default: return 0;                                      // codecs not judged here
+    }
+}
+
 } // namespace
 
 TTiffFile::TTiffFile(std::string path) : FPath(std::move(path))
 {
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(opts, CollectError, &FError);
-    TIFFOpenOptionsSetWarningHandlerExtR(opts, DropWarning, nullptr);
+    TIFFOpenOptionsSetErrorHandlerExtR(opts, CollectError<TMessages>, &FMessages);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, CollectWarning<TMessages>, &FMessages);
     FTif = TIFFOpenExt(FPath.c_str(), "rm", opts); // "m": read, no memory mapping surprises on truncated files
     TIFFOpenOptionsFree(opts);
     if (!FTif) Fail("not a readable TIFF file");
@@ -50,26 +85,31 @@ TTiffFile::~TTiffFile()
     if (FTif) TIFFClose(FTif);
 }
 
+std::string TTiffFile::Reason(const std::string& text) const
+{
+    std::string r = text;
+    // libtiff names the file in its messages; the error names it already.
+    for (std::size_t at; !FPath.empty() && (at = r.find(FPath + ": ")) != std::string::npos;)
+        r.erase(at, FPath.size() + 2);
+    return r;
+}
+
 void TTiffFile::Fail(const std::string& what)
 {
     std::string msg = what;
-    // libtiff names the file in its messages; the error names it already.
-    for (std::size_t at; !FPath.empty() && (at = FError.find(FPath + ": ")) != std::string::npos;)
-        FError.erase(at, FPath.size() + 2);
-    if (!FError.empty()) msg += " (" + FError + ")";
-    FError.clear();
+    const std::string error = Reason(FMessages.Error);
+    if (!error.empty()) msg += " (" + error + ")";
+    FMessages.Error.clear();
     throw EVelmaroError(msg, FPath);
 }
 
 int TTiffFile::ReadableFrameCount()
 {
     if (FCount < 0) {
-        FError.clear();
+        FMessages.Error.clear();
         FCount = int(TIFFNumberOfDirectories(FTif));
-        FCountError = FError;
-        for (std::size_t at; !FPath.empty() && (at = FCountError.find(FPath + ": ")) != std::string::npos;)
-            FCountError.erase(at, FPath.size() + 2);
-        FError.clear();
+        FCountError = Reason(FMessages.Error);
+        FMessages.Error.clear();
     }
     return FCount;
 }
@@ -83,11 +123,47 @@ int TTiffFile::FrameCount()
     return n;
 }
 
+void TTiffFile::CheckData(uint32_t w, uint32_t h)
+{
+    uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, spp = 1;
+    TIFFGetFieldDefaulted(FTif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(FTif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(FTif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    // Old-style JPEG files often lack byte counts; libtiff guesses them.
+    if (compression == COMPRESSION_OJPEG) return;
+    struct stat st {};
+    if (::fstat(TIFFFileno(FTif), &st) != 0) return;
+    const uint64_t fileSize = uint64_t(st.st_size);
+
+    const bool tiled = TIFFIsTiled(FTif);
+    const uint32_t n = tiled ? TIFFNumberOfTiles(FTif) : TIFFNumberOfStrips(FTif);
+    const std::string kind = tiled ? "tile " : "strip ";
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        int err = 0;
+        const uint64_t offset = TIFFGetStrileOffsetWithErr(FTif, i, &err);
+        const uint64_t count = err ? 0 : TIFFGetStrileByteCountWithErr(FTif, i, &err);
+        if (err) Fail("page " + std::to_string(FFrame + 1) + ": cannot read where " + kind + std::to_string(i + 1) + " lies");
+        if (offset > fileSize || count > fileSize - offset)
+            throw EPageDamaged(kind + std::to_string(i + 1) + " lies past the end of the file (" +
+                                   std::to_string(fileSize) + " bytes); the file is cut short or damaged",
+                               FPath, FFrame + 1);
+        total += count;
+    }
+    const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? spp : 1;
+    const uint64_t decoded = tiled ? TIFFTileSize64(FTif) * uint64_t(n) : TIFFVStripSize64(FTif, h) * planes;
+    const uint64_t blocks = ((uint64_t(w) + 7) / 8) * ((uint64_t(h) + 7) / 8);
+    TPageLimits::CheckData(w, h, total, FewestBytes(compression, decoded, uint64_t(h) * planes, blocks), FPath,
+                           FFrame + 1);
+}
+
 TIEBitmap TTiffFile::ReadFrame(int index)
 {
-    FError.clear();
+    FMessages.Error.clear();
+    FMessages.Decoding = false;
     if (index < 0) Fail("there is no frame " + std::to_string(index + 1));
     if (!TIFFSetDirectory(FTif, tdir_t(index))) Fail("cannot read frame " + std::to_string(index + 1));
+    FFrame = index;
 
     uint32_t w = 0, h = 0;
     uint16_t bps = 1, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, orientation = ORIENTATION_TOPLEFT;
@@ -103,7 +179,9 @@ TIEBitmap TTiffFile::ReadFrame(int index)
     const bool hasPhotometric = TIFFGetField(FTif, TIFFTAG_PHOTOMETRIC, &photometric);
     TIFFGetField(FTif, TIFFTAG_XRESOLUTION, &xres);
     TIFFGetField(FTif, TIFFTAG_YRESOLUTION, &yres);
-    if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) Fail("frame " + std::to_string(index + 1) + " has no size");
+    // Nothing is allocated for the frame before both checks.
+    TPageLimits::Check(w, h, FPath, index + 1);
+    CheckData(w, h);
 
     const bool topLeft = orientation == ORIENTATION_TOPLEFT;
     const bool strips = !TIFFIsTiled(FTif);
@@ -112,17 +190,30 @@ TIEBitmap TTiffFile::ReadFrame(int index)
     const bool oldJpeg = compression == COMPRESSION_OJPEG;
 
     TIEBitmap out;
-    if (topLeft && strips && bps == 1 && spp == 1 &&
-        (!hasPhotometric || photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK)) {
-        // Fax files often omit Photometric; they mean min-is-white.
-        out = ReadBilevel(!hasPhotometric || photometric == PHOTOMETRIC_MINISWHITE);
-    } else if (topLeft && strips && !oldJpeg && bps == 8 && planar == PLANARCONFIG_CONTIG &&
-               ((photometric == PHOTOMETRIC_RGB && (spp == 3)) ||
-                (photometric == PHOTOMETRIC_MINISBLACK && spp == 1))) {
-        out = ReadContig8(spp);
-    } else {
-        out = ReadRGBA();
+    FMessages.Warning.clear();
+    FMessages.Decoding = true;
+    try {
+        if (topLeft && strips && bps == 1 && spp == 1 &&
+            (!hasPhotometric || photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK)) {
+            // Fax files often omit Photometric; they mean min-is-white.
+            out = ReadBilevel(!hasPhotometric || photometric == PHOTOMETRIC_MINISWHITE);
+        } else if (topLeft && strips && !oldJpeg && bps == 8 && planar == PLANARCONFIG_CONTIG &&
+                   ((photometric == PHOTOMETRIC_RGB && (spp == 3)) ||
+                    (photometric == PHOTOMETRIC_MINISBLACK && spp == 1))) {
+            out = ReadContig8(spp);
+        } else {
+            out = ReadRGBA();
+        }
+    } catch (const std::bad_alloc&) {
+        FMessages.Decoding = false;
+        throw EVelmaroError("not enough memory for page " + std::to_string(index + 1) + " (" + std::to_string(w) +
+                                " x " + std::to_string(h) + " pixels)",
+                            FPath);
+    } catch (...) {
+        FMessages.Decoding = false;
+        throw;
     }
+    FMessages.Decoding = false;
     out.DpiX = ResolutionToDpi(xres, unit);
     out.DpiY = ResolutionToDpi(yres, unit);
     if (out.DpiX == 0 && out.DpiY > 0) out.DpiX = out.DpiY;
@@ -130,7 +221,8 @@ TIEBitmap TTiffFile::ReadFrame(int index)
     return out;
 }
 
-void TTiffFile::ForEachStripRow(std::size_t rowBytes, const std::function<void(uint32_t, const uint8_t*)>& row)
+uint32_t TTiffFile::ForEachStripRow(std::size_t rowBytes, const std::function<void(uint32_t, const uint8_t*)>& row,
+                                    std::string& damage)
 {
     uint32_t h = 0;
     TIFFGetField(FTif, TIFFTAG_IMAGELENGTH, &h);
@@ -138,17 +230,45 @@ void TTiffFile::ForEachStripRow(std::size_t rowBytes, const std::function<void(u
     uint32_t rowsPerStrip = h;
     TIFFGetFieldDefaulted(FTif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
     if (rowsPerStrip == 0 || rowsPerStrip > h) rowsPerStrip = h;
-    // Whole strips are decoded into a buffer of packed rows.
-    std::vector<uint8_t> buf(std::size_t(rowsPerStrip) * rowBytes);
+    // Whole strips are decoded into a buffer of packed rows, which the
+    // decoder fills before the rows are read.
+    const auto buf = std::make_unique_for_overwrite<uint8_t[]>(std::size_t(rowsPerStrip) * rowBytes);
     const tstrip_t nstrips = TIFFNumberOfStrips(FTif);
+    uint32_t done = 0;
     for (tstrip_t s = 0; s < nstrips; ++s) {
         const uint32_t row0 = s * rowsPerStrip;
         if (row0 >= h) break;
         const uint32_t rows = std::min(rowsPerStrip, h - row0);
-        if (TIFFReadEncodedStrip(FTif, s, buf.data(), tmsize_t(rows * rowBytes)) < 0 || !FError.empty())
-            Fail("cannot decode strip " + std::to_string(s + 1));
-        for (uint32_t r = 0; r < rows; ++r) row(row0 + r, buf.data() + std::size_t(r) * rowBytes);
+        const tmsize_t got = TIFFReadEncodedStrip(FTif, s, buf.get(), tmsize_t(rows * rowBytes));
+        const std::string where = "strip " + std::to_string(s + 1) + " of " + std::to_string(nstrips);
+        if (got < 0 || !FMessages.Error.empty()) {
+            damage = where + " cannot be decoded (" + Reason(FMessages.Error) + ")";
+            FMessages.Error.clear();
+            return done;
+        }
+        if (got < tmsize_t(rows * rowBytes)) {
+            damage = where + " holds only " + std::to_string(got) + " of its " + std::to_string(rows * rowBytes) +
+                     " bytes";
+            return done;
+        }
+        // The decoder warned but gave the rows: they are kept (they are what
+        // the file holds), and the page ends there.
+        for (uint32_t r = 0; r < rows; ++r) row(row0 + r, buf.get() + std::size_t(r) * rowBytes);
+        done = row0 + rows;
+        if (!FMessages.Warning.empty()) {
+            damage = where + ": " + Reason(FMessages.Warning);
+            return done;
+        }
     }
+    return done;
+}
+
+void TTiffFile::Damaged(TIEBitmap& partial, uint32_t rowsDone, const std::string& reason)
+{
+    FMessages.Decoding = false;
+    // The rows after the damage were never written: white, like paper.
+    for (int y = int(rowsDone); y < partial.Height(); ++y) std::memset(partial.Scanline(y), 0xFF, partial.RowLen());
+    throw EPageDamaged(reason, FPath, FFrame + 1, std::move(partial));
 }
 
 TIEBitmap TTiffFile::ReadBilevel(bool minIsWhite)
@@ -156,23 +276,29 @@ TIEBitmap TTiffFile::ReadBilevel(bool minIsWhite)
     uint32_t w = 0, h = 0;
     TIFFGetField(FTif, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(FTif, TIFFTAG_IMAGELENGTH, &h);
-    TIEBitmap out(int(w), int(h), TIEPixelFormat::ie1g);
+    TIEBitmap out;
+    out.AllocateForDecoder(int(w), int(h), TIEPixelFormat::ie1g);
     const std::size_t n = out.RowBytes();
-    ForEachStripRow(n, [&](uint32_t y, const uint8_t* src) {
-        uint8_t* dst = out.Scanline(int(y));
-        if (minIsWhite) {
-            // Eight bytes per step: this runs over every bilevel page.
-            std::size_t i = 0;
-            for (; i + 8 <= n; i += 8) {
-                uint64_t v;
-                std::memcpy(&v, src + i, 8);
-                v = ~v;
-                std::memcpy(dst + i, &v, 8);
-            }
-            for (; i < n; ++i) dst[i] = uint8_t(~src[i]);
-        } else
-            std::memcpy(dst, src, n);
-    });
+    std::string damage;
+    const uint32_t done = ForEachStripRow(
+        n,
+        [&](uint32_t y, const uint8_t* src) {
+            uint8_t* dst = out.Scanline(int(y));
+            if (minIsWhite) {
+                // Eight bytes per step: this runs over every bilevel page.
+                std::size_t i = 0;
+                for (; i + 8 <= n; i += 8) {
+                    uint64_t v;
+                    std::memcpy(&v, src + i, 8);
+                    v = ~v;
+                    std::memcpy(dst + i, &v, 8);
+                }
+                for (; i < n; ++i) dst[i] = uint8_t(~src[i]);
+            } else
+                std::memcpy(dst, src, n);
+        },
+        damage);
+    if (!damage.empty()) Damaged(out, done, damage);
     return out;
 }
 
@@ -181,18 +307,24 @@ TIEBitmap TTiffFile::ReadContig8(int samples)
     uint32_t w = 0, h = 0;
     TIFFGetField(FTif, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(FTif, TIFFTAG_IMAGELENGTH, &h);
-    TIEBitmap out(int(w), int(h), TIEPixelFormat::ie24RGB);
-    ForEachStripRow(std::size_t(w) * std::size_t(samples), [&](uint32_t y, const uint8_t* src) {
-        uint8_t* d = out.Scanline(int(y));
-        if (samples == 3)
-            for (uint32_t x = 0; x < w; ++x, src += 3, d += 3) {
-                d[0] = src[2];
-                d[1] = src[1];
-                d[2] = src[0];
-            }
-        else
-            for (uint32_t x = 0; x < w; ++x, d += 3) d[0] = d[1] = d[2] = src[x];
-    });
+    TIEBitmap out;
+    out.AllocateForDecoder(int(w), int(h), TIEPixelFormat::ie24RGB);
+    std::string damage;
+    const uint32_t done = ForEachStripRow(
+        std::size_t(w) * std::size_t(samples),
+        [&](uint32_t y, const uint8_t* src) {
+            uint8_t* d = out.Scanline(int(y));
+            if (samples == 3)
+                for (uint32_t x = 0; x < w; ++x, src += 3, d += 3) {
+                    d[0] = src[2];
+                    d[1] = src[1];
+                    d[2] = src[0];
+                }
+            else
+                for (uint32_t x = 0; x < w; ++x, d += 3) d[0] = d[1] = d[2] = src[x];
+        },
+        damage);
+    if (!damage.empty()) Damaged(out, done, damage);
     return out;
 }
 
@@ -203,12 +335,22 @@ TIEBitmap TTiffFile::ReadRGBA()
     TIFFGetField(FTif, TIFFTAG_IMAGELENGTH, &h);
     char emsg[1024] = "";
     if (!TIFFRGBAImageOK(FTif, emsg)) Fail(std::string("unsupported frame layout: ") + emsg);
-    std::vector<uint32_t> raster(std::size_t(w) * h);
-    if (!TIFFReadRGBAImageOriented(FTif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0) || !FError.empty())
-        Fail("cannot decode the frame");
-    TIEBitmap out(int(w), int(h), TIEPixelFormat::ie24RGB);
+    // libtiff's reader writes every pixel of the raster it is given.
+    const auto raster = std::make_unique_for_overwrite<uint32_t[]>(std::size_t(w) * h);
+    const int ok = TIFFReadRGBAImageOriented(FTif, w, h, raster.get(), ORIENTATION_TOPLEFT, 1);
+    if (!ok || !FMessages.Error.empty() || !FMessages.Warning.empty()) {
+        // Where the damage lies in the raster is not known: nothing of the
+        // page is passed on.
+        const std::string why = Reason(!FMessages.Error.empty() ? FMessages.Error : FMessages.Warning);
+        FMessages.Error.clear();
+        FMessages.Decoding = false;
+        throw EPageDamaged("the image data cannot be decoded" + (why.empty() ? std::string() : " (" + why + ")"),
+                           FPath, FFrame + 1);
+    }
+    TIEBitmap out;
+    out.AllocateForDecoder(int(w), int(h), TIEPixelFormat::ie24RGB);
     for (uint32_t y = 0; y < h; ++y) {
-        const uint32_t* s = raster.data() + std::size_t(y) * w;
+        const uint32_t* s = raster.get() + std::size_t(y) * w;
         uint8_t* d = out.Scanline(int(y));
         for (uint32_t x = 0; x < w; ++x, d += 3) {
             // Laid onto white where the frame has transparency.

@@ -1,9 +1,12 @@
 // Page sources: file kinds, image files, TIFF frames, PDF pages, BMP page
 // files, against fixtures written here by libtiff and against the corpus.
 #include "BmpPageFile.h"
+#include "EPageDamaged.h"
 #include "FileKind.h"
 #include "ImageFile.h"
+#include "HostileFiles.h"
 #include "QImageBridge.h"
+#include "TPageLimits.h"
 #include "TPageLoader.h"
 #include "TTiffFile.h"
 #include "TestSupport.h"
@@ -14,12 +17,15 @@
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
 #include <png.h>
+#include <sys/resource.h>
 #include <tiffio.h>
 
 namespace fs = std::filesystem;
@@ -430,11 +436,11 @@ TEST(CorpusPages, MultiPageDocuments)
 
     const QString pdf = Q(Corpus("documents/scans-4p-mixed.pdf"));
     EXPECT_EQ(loader.PageCount(pdf), 4);
-    const TIEBitmap first = loader.Load(pdf, 0); // 2528 x 3300 at 300 dpi, drawn at 144 dpi
-    EXPECT_EQ(first.PixelFormat(), TIEPixelFormat::ie24RGB);
-    EXPECT_NEAR(first.Width(), 2528 * 144 / 300, 1);
-    EXPECT_NEAR(first.Height(), 3300 * 144 / 300, 1);
-    EXPECT_EQ(first.DpiX, 144);
+    const TIEBitmap first = loader.Load(pdf, 0); // one 1-bit image, 2528 x 3300 at 300 dpi
+    EXPECT_EQ(first.PixelFormat(), TIEPixelFormat::ie1g);
+    EXPECT_EQ(first.Width(), 2528);
+    EXPECT_EQ(first.Height(), 3300);
+    EXPECT_EQ(first.DpiX, 300);
     EXPECT_THROW(loader.Load(pdf, 4), EVelmaroError);
 }
 
@@ -469,4 +475,90 @@ TEST(CorpusPages, DamagedFilesRaiseErrorsNamingThem)
     EXPECT_EQ(tiff.ReadableFrameCount(), 2);
     EXPECT_NO_THROW(tiff.ReadFrame(1));
     EXPECT_THROW(tiff.ReadFrame(3), EVelmaroError);
+}
+
+TEST(HostileFiles, RefusedOrReportedNamingTheFileWithoutBigAllocations)
+{
+    TempDir dir;
+    for (const THostileFile& f : WriteHostileFiles(dir.Path())) {
+        try {
+            TPageLoader loader;
+            loader.PageCount(Q(f.Path));
+            loader.Load(Q(f.Path), 0);
+            ADD_FAILURE() << f.Name << " loaded";
+        } catch (const EVelmaroError& e) {
+            EXPECT_EQ(e.Path(), f.Path) << f.Name;
+            EXPECT_NE(std::string(e.what()).find(f.Expect), std::string::npos) << f.Name << ": " << e.what();
+        }
+    }
+    // Each test runs in its own process: this is the peak of this one.
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    EXPECT_LT(ru.ru_maxrss, 300 * 1024) << "kilobytes at the peak";
+}
+
+TEST(HostileFiles, LimitsComeFromTheSettingsForEveryFormat)
+{
+    TempDir dir;
+    struct TRestore {
+        TPageLimits old = TPageLimits::Current();
+        ~TRestore() { TPageLimits::SetCurrent(old); }
+    } restore;
+    TPageLimits limits;
+    limits.MaxSide = 64;
+    limits.MaxPixels = 64 * 32;
+    TPageLimits::SetCurrent(limits);
+    const struct {
+        int w, h;
+        const char* expect; // empty: loads
+    } sizes[] = {{64, 32, ""}, {64, 33, "limit of 2048 pixels"}, {65, 1, "limit of 64 pixels a side"}};
+    for (const auto& sz : sizes)
+        for (const char* ext : {"png", "jpg", "bmp", "tif"}) {
+            const std::string path = dir / (std::to_string(sz.w) + "x" + std::to_string(sz.h) + "." + ext);
+            if (std::string(ext) == "tif") {
+                WriteRgbTiff(path, sz.w, sz.h, 3, COMPRESSION_LZW, false);
+            } else {
+                QImage img(sz.w, sz.h, QImage::Format_RGB32);
+                img.fill(qRgb(10, 200, 30));
+                ASSERT_TRUE(img.save(Q(path), ext == std::string("jpg") ? "JPEG" : nullptr)) << path;
+            }
+            try {
+                const TIEBitmap page = LoadPage(Q(path), 0);
+                EXPECT_STREQ(sz.expect, "") << path << " loaded";
+                EXPECT_EQ(page.Width(), sz.w);
+            } catch (const EVelmaroError& e) {
+                EXPECT_NE(std::string(e.what()).find(sz.expect), std::string::npos) << path << ": " << e.what();
+                EXPECT_NE(std::string(sz.expect), "") << e.what();
+            }
+        }
+}
+
+TEST(DamagedPages, CarryWhatWasDecodedBeforeTheDamage)
+{
+    TempDir dir;
+    std::vector<THostileFile> files = WriteHostileFiles(dir.Path());
+    // The JPEG cut in its scan: the rows before the cut are the file's, the
+    // rest is white, not libjpeg's grey.
+    const std::string whole = dir / "whole.jpg";
+    hostile_detail::Save(whole, hostile_detail::NoisyJpeg(256, 256));
+    const TIEBitmap good = LoadPage(Q(whole), 0);
+    for (const char* name : {"cut-before-eoi-with-eoi.jpg", "g4-strip-zeroed.tif"}) {
+        const auto f = std::find_if(files.begin(), files.end(), [&](const THostileFile& h) { return h.Name == name; });
+        ASSERT_NE(f, files.end());
+        try {
+            LoadPage(Q(f->Path), 0);
+            ADD_FAILURE() << name << " loaded";
+        } catch (const EPageDamaged& e) {
+            EXPECT_EQ(e.Path(), f->Path);
+            EXPECT_EQ(e.Page(), 1);
+            EXPECT_NE(std::string(e.what()).find("page 1 is damaged"), std::string::npos) << e.what();
+            if (std::string(name).ends_with(".jpg")) {
+                const TIEBitmap& part = e.Partial();
+                ASSERT_EQ(part.Width(), 256);
+                ASSERT_EQ(part.Height(), 256);
+                EXPECT_EQ(std::memcmp(part.Scanline(0), good.Scanline(0), part.RowBytes()), 0);
+                EXPECT_EQ(part.GetRGB(10, 255), 0xFFFFFFu);
+            }
+        }
+    }
 }
