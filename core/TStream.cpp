@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,8 +90,12 @@ TFileStream::~TFileStream()
 bool TFileStream::Flush()
 {
     if (FBuf.empty()) return !FFailed;
+    errno = 0;
     const std::size_t n = WriteAll(FFd, FBuf.data(), FBuf.size(), FBufStart);
-    if (n != FBuf.size()) FFailed = true;
+    if (n != FBuf.size()) {
+        FFailed = true;
+        if (!FErrno) FErrno = errno ? errno : ENOSPC; // a write of 0 bytes: the medium is full
+    }
     FFileSize = std::max(FFileSize, FBufStart + n);
     FBuf.clear();
     return !FFailed;
@@ -109,10 +115,14 @@ std::size_t TFileStream::Write(const void* data, std::size_t count)
         if (!Flush()) return 0;
         FBufStart = FPos;
         if (count >= kBufferSize) {
+            errno = 0;
             const std::size_t n = WriteAll(FFd, p, count, FPos);
             FPos += n;
             FFileSize = std::max(FFileSize, FPos);
-            if (n != count) FFailed = true;
+            if (n != count) {
+                FFailed = true;
+                if (!FErrno) FErrno = errno ? errno : ENOSPC;
+            }
             return n;
         }
     }
@@ -151,7 +161,7 @@ uint64_t TFileStream::Size() const
 
 void TFileStream::Sync()
 {
-    if (!Flush()) throw EVelmaroError("cannot write file: " + SystemReason(errno ? errno : EIO), FPath);
+    if (!Flush()) throw EVelmaroError("cannot write file: " + SystemReason(FErrno ? FErrno : EIO), FPath);
     if (::fsync(FFd) != 0 && errno != EINVAL && errno != EROFS)
         throw EVelmaroError("cannot write file: " + SystemReason(errno), FPath);
 }
@@ -160,10 +170,9 @@ void TFileStream::Close()
 {
     if (FFd < 0) return;
     const bool ok = Flush();
-    const int err = errno;
     const int rc = ::close(FFd);
     FFd = -1;
-    if (!ok) throw EVelmaroError("cannot write file: " + SystemReason(err ? err : EIO), FPath);
+    if (!ok) throw EVelmaroError("cannot write file: " + SystemReason(FErrno ? FErrno : EIO), FPath);
     if (rc != 0) throw EVelmaroError("cannot write file: " + SystemReason(errno), FPath);
 }
 
@@ -197,36 +206,101 @@ TTempFileStream::TTempFileStream(std::pair<int, std::string> opened)
 
 // ---- TAtomicFile -----------------------------------------------------------
 
+namespace {
+
+void IgnoreFileSizeSignal()
+{
+    static const bool done = [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            std::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)done;
+}
+
+// Naming an unnamed file needs /proc (or the capability to link by
+// descriptor, which root has); without either the file could never get its
+// name, so it is not made unnamed in the first place.
+bool CanNameUnnamedFiles()
+{
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
+bool LinkDescriptor(int fd, const std::string& path)
+{
+    if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno == EEXIST) return false;
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+std::string HiddenName(const std::string& folder)
+{
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string name = folder + "/.velmaro-";
+    for (int i = 0; i < 10; ++i) name += letters[rng() % (sizeof letters - 1)];
+    return name;
+}
+
+} // namespace
+
 TAtomicFile::TAtomicFile(const std::string& targetPath) : FTarget(targetPath)
 {
-    std::string templ = targetPath + ".XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    const int fd = ::mkostemp(buf.data(), O_CLOEXEC);
-    if (fd < 0) throw EVelmaroError("cannot create file: " + SystemReason(errno), targetPath);
-    // mkostemp creates 0600; give the file the permissions a plain create would.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    FTemp = buf.data();
-    FStream = new TFileStream(fd, FTemp);
+    IgnoreFileSizeSignal();
+    const std::size_t slash = targetPath.rfind('/');
+    FFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : targetPath.substr(0, slash);
+    int fd = -1;
+    if (CanNameUnnamedFiles()) {
+        // The mode is filtered by the umask like any create.
+        fd = ::open(FFolder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            throw EVelmaroError("cannot create file: " + SystemReason(errno), targetPath);
+    }
+    if (fd >= 0) {
+        FUnnamed = true;
+    } else {
+        for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+            FTemp = HiddenName(FFolder);
+            fd = ::open(FTemp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST)
+                throw EVelmaroError("cannot create file: " + SystemReason(errno), targetPath);
+        }
+        if (fd < 0) throw EVelmaroError("cannot create file: no free temporary name", targetPath);
+    }
+    FStream = new TFileStream(fd, FTarget);
 }
 
 TAtomicFile::~TAtomicFile()
 {
     delete FStream;
-    if (!FDone) ::unlink(FTemp.c_str());
+    if (!FDone && !FTemp.empty()) ::unlink(FTemp.c_str());
 }
 
 void TAtomicFile::Commit()
 {
-    try {
-        FStream->Sync();
-        FStream->Close();
-    } catch (const EVelmaroError& e) {
-        throw EVelmaroError(std::string(e.what()).substr(FTemp.size() + 2), FTarget);
+    FStream->Sync();
+    if (FUnnamed) {
+        // Straight to the target when it does not exist: the name appears
+        // with the whole file behind it. An existing target is replaced by a
+        // rename, which needs a name to rename from.
+        if (!LinkDescriptor(FStream->Handle(), FTarget)) {
+            if (errno != EEXIST) throw EVelmaroError("cannot write file: " + SystemReason(errno), FTarget);
+            for (int tries = 0;; ++tries) {
+                FTemp = HiddenName(FFolder);
+                if (LinkDescriptor(FStream->Handle(), FTemp)) break;
+                const int err = errno;
+                FTemp.clear();
+                if (err != EEXIST || tries == 100)
+                    throw EVelmaroError("cannot write file: " + SystemReason(err), FTarget);
+            }
+        }
     }
-    if (::rename(FTemp.c_str(), FTarget.c_str()) != 0)
+    if (!FTemp.empty() && ::rename(FTemp.c_str(), FTarget.c_str()) != 0)
         throw EVelmaroError("cannot write file: " + SystemReason(errno), FTarget);
+    FTemp.clear();
     FDone = true;
+    FStream->Close();
 }

@@ -72,6 +72,8 @@ public:
     void Close();
     const std::string& Path() const { return FPath; }
     int Handle() const { return FFd; }
+    // The system's error of the first write that failed (0 when none did).
+    int WriteError() const { return FErrno; }
 
 private:
     int FFd = -1;
@@ -81,6 +83,7 @@ private:
     std::vector<uint8_t> FBuf;
     uint64_t FBufStart = 0;   // file offset of FBuf[0]
     bool FFailed = false;
+    int FErrno = 0;
 };
 
 // A temporary file created exclusively in the system's temporary folder and
@@ -94,9 +97,21 @@ private:
     explicit TTempFileStream(std::pair<int, std::string> opened);
 };
 
-// Writes a file under a temporary name beside the target and renames it over
-// the target only on Commit(). If the writer is destroyed without Commit(), or
-// Commit() fails, the temporary file is removed and the target is untouched.
+// Writes a file that appears under its name only when complete, so that
+// nothing half-written is ever seen under the target's name, and a kill at
+// any moment leaves nothing behind in the folder.
+//
+// The file is created unnamed in the target's folder (O_TMPFILE) and given
+// its name on Commit(): linked straight to the target when there is none,
+// else linked under a short hidden name and renamed over the target. On a
+// file system without unnamed files it is written under a short hidden name
+// (".velmaro-XXXXXX", so a target name of 255 bytes still works) that is
+// removed on every error path. If the writer is destroyed without Commit(),
+// or Commit() fails, the target is untouched and nothing stays behind.
+//
+// Creating the first one in a process sets SIGXFSZ to be ignored (unless the
+// program handles it), so that a file-size limit is a failed write with a
+// message, not a silent end of the program.
 class TAtomicFile {
 public:
     explicit TAtomicFile(const std::string& targetPath);
@@ -104,15 +119,21 @@ public:
     TAtomicFile(const TAtomicFile&) = delete;
     TAtomicFile& operator=(const TAtomicFile&) = delete;
 
+    // The stream's path is the target's, for messages.
     TFileStream& Stream() { return *FStream; }
-    // Flushes, syncs, closes and renames over the target; throws EVelmaroError.
+    // Flushes, syncs, names the file and closes it; throws EVelmaroError.
     void Commit();
     const std::string& TargetPath() const { return FTarget; }
+    // The hidden name the data is written under; empty while it has none.
     const std::string& TempPath() const { return FTemp; }
+    // False when the folder's file system had no unnamed files.
+    bool Unnamed() const { return FUnnamed; }
 
 private:
     std::string FTarget;
+    std::string FFolder;
     std::string FTemp;
     TFileStream* FStream = nullptr;
+    bool FUnnamed = false;
     bool FDone = false;
 };

@@ -3,9 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include "TempDir.h"
 
 namespace fs = std::filesystem;
@@ -102,4 +111,112 @@ TEST(TTempFileStream, VanishesFromTheFolderAtOnce)
     char buf[5];
     EXPECT_EQ(t.Read(buf, 5), 5u);
     EXPECT_EQ(std::string(buf, 5), "cache");
+}
+
+namespace {
+
+std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs `child` in a forked process and returns its wait status.
+template <class F>
+int InChild(F child)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = 99;
+        try {
+            code = child();
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+} // namespace
+
+TEST(TAtomicFile, NothingIsNamedInTheFolderUntilCommitAndLongNamesWork)
+{
+    TempDir dir;
+    const std::string longName = std::string(251, 'n') + ".tif"; // 255 bytes, the most a name can have
+    for (const std::string& name : {std::string("page.tif"), longName}) {
+        const std::string target = dir / name;
+        {
+            TAtomicFile f(target);
+            f.Stream().WriteString(std::string(300000, 'x')); // past the stream's buffer
+            if (f.Unnamed())
+                EXPECT_TRUE(Entries(dir.Path()).size() == (name == longName ? 1u : 0u))
+                    << "an unnamed file shows up in the folder";
+            else
+                std::cout << "this file system has no unnamed files; a hidden name was used\n";
+            f.Commit();
+            EXPECT_TRUE(f.TempPath().empty());
+        }
+        EXPECT_EQ(fs::file_size(target), 300000u);
+        // Replacing an existing file goes through a rename and leaves nothing else.
+        {
+            TAtomicFile f(target);
+            f.Stream().WriteString("second");
+            f.Commit();
+        }
+        EXPECT_EQ(ReadAll(target), "second");
+    }
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{longName, "page.tif"}));
+}
+
+TEST(TAtomicFile, KillWhileWritingLeavesOnlyTheOldFile)
+{
+    TempDir dir;
+    const std::string target = dir / "out.pdf";
+    std::ofstream(target) << "old contents";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        TAtomicFile f(target);
+        f.Stream().WriteString(std::string(1 << 20, 'x'));
+        f.Stream().Flush();
+        (void)!::write(ready[1], "w", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.pdf"});
+    EXPECT_EQ(ReadAll(target), "old contents");
+}
+
+TEST(TAtomicFile, FileSizeLimitIsAWriteErrorWithAMessage)
+{
+    TempDir dir;
+    const std::string target = dir / "big.tif";
+    const int status = InChild([&] {
+        const rlimit limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        TAtomicFile f(target);
+        f.Stream().WriteString(std::string(1 << 20, 'x'));
+        try {
+            f.Commit();
+        } catch (const EVelmaroError& e) {
+            return std::string(e.what()).find("File too large") != std::string::npos && e.Path() == target ? 0 : 2;
+        }
+        return 1;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error raised, 2: the message lacks the reason or the file";
+    EXPECT_TRUE(Entries(dir.Path()).empty());
 }
