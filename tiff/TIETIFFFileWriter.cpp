@@ -19,9 +19,8 @@ int TIETIFFFileWriter::AddPage(const TIEBitmap& bitmap, TIOParams& params)
     if (FFailed) throw EVelmaroError("an earlier page of this file failed", FFile->TargetPath());
     if (FProgress->Aborting) return 0;
     TFileStream& stream = FFile->Stream();
-    // The file is read back to link the page in; bytes still buffered from the
-    // previous page must reach the disk first, or a full disk would look like
-    // a file that is not a TIFF.
+    // Bytes still buffered from the previous page go to the disk first, so a
+    // full disk shows at the page that caused it.
     if (!stream.Flush()) {
         FFailed = true;
         FProgress->Aborting = true;
@@ -32,20 +31,22 @@ int TIETIFFFileWriter::AddPage(const TIEBitmap& bitmap, TIOParams& params)
     params.TIFF_ImageIndex = FPages;
     stream.Seek(0);
     int pages = 0;
+    const TTIFFChainEnd end{FLastLink, FPages};
     try {
-        pages = TIFFWriteStream(stream, FPages > 0, bitmap, *FProgress, params);
+        pages = TIFFWriteStream(stream, FPages > 0, bitmap, *FProgress, params, FPages > 0 ? &end : nullptr);
     } catch (const EVelmaroError& e) {
         FFailed = true;
         if (!e.Path().empty()) throw;
         throw EVelmaroError(e.what(), FFile->TargetPath());
     }
     if (pages == 0) {
-        // Nothing sets the flag while a page is written, so the file we wrote
-        // ourselves did not read back as a TIFF.
+        // Nothing sets the flag while a page is written.
         FFailed = true;
-        throw EVelmaroError("cannot read back the file being written", FFile->TargetPath());
+        throw EVelmaroError("the page was not written", FFile->TargetPath());
     }
     FPages = pages;
+    // The stream stands after the new directory, whose link ends it.
+    FLastLink = stream.Position() - 4;
     return FPages;
 }
 

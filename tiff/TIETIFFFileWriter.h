@@ -3,17 +3,19 @@
 // hold more than the page it is adding.
 //
 // Contract:
-//  - The constructor creates a temporary file beside the target (throws
-//    EVelmaroError when it cannot). AddPage writes a page at the end of the
-//    file. Commit renames the finished file over the target; only then does
+//  - The constructor creates the file, unnamed, in the target's folder
+//    (throws EVelmaroError when it cannot; see TAtomicFile). AddPage writes a page at the end of the
+//    file. Commit gives the finished file the target's name; only then does
 //    the target change. Destroying the writer without Commit (an error, the
-//    user cancelled) removes the temporary file and leaves the target as it
-//    was.
+//    user cancelled) leaves nothing behind and the target as it was.
 //  - AddPage normalises `params` (the caller sees what is stored) and returns
 //    the number of pages in the file, or 0 without writing when
 //    Progress().Aborting is set (the caller cancelled). Write failures throw
 //    EVelmaroError; the writer is then unusable and Commit throws.
 //  - Commit refuses (throws) a file without pages or after a failure.
+//  - Each page costs the same whatever the page count: the writer keeps the
+//    offset of the last directory's link and patches only that.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -41,5 +43,6 @@ private:
     std::unique_ptr<TIEProgressRecord> FOwnProgress;
     TIEProgressRecord* FProgress;
     int FPages = 0;
+    uint64_t FLastLink = 0; // link field of the last page's directory
     bool FFailed = false;
 };

@@ -357,7 +357,7 @@ TTIFFWriterContext NormaliseParams(const TIEBitmap& B, TIOParams& P, bool& workI
 } // namespace
 
 int TIFFWriteStream(TStream& stream, bool append, const TIEBitmap& bitmap, TIEProgressRecord& progress,
-                    TIOParams& params)
+                    TIOParams& params, const TTIFFChainEnd* end)
 {
     if (bitmap.IsEmpty()) {
         progress.Aborting = true;
@@ -378,7 +378,12 @@ int TIFFWriteStream(TStream& stream, bool append, const TIEBitmap& bitmap, TIEPr
     // Where the page goes.
     const uint64_t start = s.Position();
     TInsertPoint at;
-    if (append) {
+    if (append && end) {
+        at.linkField = end->LinkField;
+        at.oldLink = 0;
+        at.pages = end->Pages + 1;
+        s.SeekToEnd();
+    } else if (append) {
         if (!FindInsertPoint(s, params.TIFF_ImageIndex, at)) {
             progress.Aborting = true;
             s.Seek(start);

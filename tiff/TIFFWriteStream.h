@@ -19,11 +19,24 @@
 //    would need offsets past 4 GiB. In the latter two cases the page gets no
 //    directory and earlier pages stay intact.
 //  - Leaves the stream positioned after the new directory.
+//  - `end`, when given with append == true, says where the chain ends (the
+//    offset of the last directory's link field, and the page count) so the
+//    page is appended there without walking the chain: a file of n pages
+//    then costs n page writes, not n^2 / 2 directory reads. The index in
+//    params is not used then. After any successful write the stream's
+//    position minus 4 is the new page's link field: the next `end`.
 #include "TIOParams.h"
+
+#include <cstdint>
 
 class TIEBitmap;
 class TStream;
 struct TIEProgressRecord;
 
+struct TTIFFChainEnd {
+    uint64_t LinkField = 0; // offset of the 4-byte link of the last directory
+    int Pages = 0;          // directories in the chain
+};
+
 int TIFFWriteStream(TStream& stream, bool append, const TIEBitmap& bitmap, TIEProgressRecord& progress,
-                    TIOParams& params);
+                    TIOParams& params, const TTIFFChainEnd* end = nullptr);

@@ -211,4 +211,27 @@ TEST(TIFFWriterChain, StreamingWriterNeedsAPageAndCommit)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
+TEST(TIFFWriterChain, StreamingWriterLinksAtTheKnownEndSameBytesAsWalkingTheChain)
+{
+    // The streaming writer keeps the last directory's link instead of
+    // walking the chain; the file must be byte for byte what walking gives.
+    TempDir dir;
+    const std::string path = dir.File(std::string(251, 'p') + ".tif"); // a name of 255 bytes
+    std::vector<uint8_t> walked;
+    {
+        TIETIFFFileWriter w(path);
+        for (int i = 0; i < 5; ++i) {
+            const TIEBitmap page = i % 2 ? MakeRGBPage(9 + i, 7) : MakeBilevelPage(20 + i, 12);
+            TIOParams streamed = i % 2 ? TIOParams{} : G4Params(0);
+            TIOParams direct = streamed;
+            direct.TIFF_ImageIndex = i;
+            EXPECT_EQ(w.AddPage(page, streamed), i + 1);
+            EXPECT_EQ(WritePage(walked, page, direct), i + 1);
+        }
+        w.Commit();
+    }
+    EXPECT_EQ(ReadBytes(path), walked);
+    EXPECT_EQ(WidthsInChainOrder(walked), (std::vector<uint32_t>{20, 10, 22, 12, 24}));
+}
+
 } // namespace
