@@ -1,5 +1,7 @@
 #include "TVelmaroWorkValue.h"
 
+#include "TPageLimits.h"
+
 #include "InstallFolder.h"
 #include "TextFile.h"
 #include "VelmaroError.h"
@@ -142,6 +144,27 @@ bool TVelmaroWorkValue::StrToBoolean(const QString& text)
     return IsAsciiTrue(text);
 }
 
+namespace {
+
+// The page sources' limits, from three settings whose defaults are the
+// limits' own: MaxPageSide (pixels a side), MaxPagePixels (width x height)
+// and PageTimeLimit (seconds to render one page, 0 = none). A missing or
+// unreadable value keeps the default.
+void ApplyPageLimits(const TParamsList& params)
+{
+    TPageLimits limits;
+    bool ok = false;
+    const qlonglong side = params.Values(QStringLiteral("MaxPageSide")).trimmed().toLongLong(&ok);
+    if (ok && side > 0) limits.MaxSide = side;
+    const qlonglong pixels = params.Values(QStringLiteral("MaxPagePixels")).trimmed().toLongLong(&ok);
+    if (ok && pixels > 0) limits.MaxPixels = pixels;
+    const int seconds = params.Values(QStringLiteral("PageTimeLimit")).trimmed().toInt(&ok);
+    if (ok && seconds >= 0) limits.PageTimeoutSeconds = seconds;
+    TPageLimits::SetCurrent(limits);
+}
+
+} // namespace
+
 void TVelmaroWorkValue::Load_Option()
 {
     const QString path = ParamsINIPath();
@@ -166,6 +189,7 @@ void TVelmaroWorkValue::Load_Option()
     }
 
     if (FparamsINI.Count() == 0) ParamsINItoDefault();
+    ApplyPageLimits(FparamsINI);
 
     if (TrimBlanks(FCurLang).isEmpty()) {
         const QString lang = FparamsINI.Values(QStringLiteral("lang"));

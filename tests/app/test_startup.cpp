@@ -1,6 +1,7 @@
 // Start-up and shut-down of the settings object against private XDG folders
 // and a private install folder.
 #include "TDataModule1.h"
+#include "TPageLimits.h"
 #include "TextFile.h"
 #include "VelmaroError.h"
 
@@ -255,4 +256,30 @@ TEST_F(StartUp, ASettingsFileThatIsALinkStaysALink)
     value->Save_Option();
     EXPECT_TRUE(QFileInfo(Ini()).isSymLink());
     EXPECT_EQ(ReadBytes(real), QByteArray("\xEF\xBB\xBFlang=german\r\ncurColor=1\r\n"));
+}
+
+TEST_F(StartUp, PageLimitsComeFromTheSettingsWithTheirDefaults)
+{
+    const TPageLimits defaults;
+    const struct {
+        const char* file;
+        int64_t side, pixels;
+        int seconds;
+    } cases[] = {
+        {"lang=english\r\n", defaults.MaxSide, defaults.MaxPixels, defaults.PageTimeoutSeconds},
+        {"MaxPageSide=5000\r\nMaxPagePixels=2000000\r\nPageTimeLimit=0\r\n", 5000, 2000000, 0},
+        {"MaxPageSide=-3\r\nMaxPagePixels=lots\r\nPageTimeLimit=\r\n", defaults.MaxSide, defaults.MaxPixels,
+         defaults.PageTimeoutSeconds}, // unusable values keep the defaults
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto probe = Start(); // makes the folders
+        WriteBytes(Ini(), c.file);
+        auto value = Start();
+        const TPageLimits now = TPageLimits::Current();
+        EXPECT_EQ(now.MaxSide, c.side);
+        EXPECT_EQ(now.MaxPixels, c.pixels);
+        EXPECT_EQ(now.PageTimeoutSeconds, c.seconds);
+    }
+    TPageLimits::SetCurrent(defaults);
 }
