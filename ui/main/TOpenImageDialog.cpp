@@ -42,6 +42,9 @@ TOpenImageDialog::TOpenImageDialog(QWidget* parent) : QFileDialog(parent)
     setWindowTitle(LocalizeText(QStringLiteral("wdgItemOpen")));
     setLabelText(QFileDialog::Accept, LocalizeText(QStringLiteral("wdgItemOpen")));
     setLabelText(QFileDialog::Reject, TMessageDlg::StandardText(QStringLiteral("SCancelButton")));
+    setLabelText(QFileDialog::LookIn, LocalizeText(QStringLiteral("dlgOpenLookIn")));
+    setLabelText(QFileDialog::FileName, LocalizeText(QStringLiteral("dlgOpenFileName")));
+    setLabelText(QFileDialog::FileType, LocalizeText(QStringLiteral("dlgOpenFileType")));
     setDirectory(LastFolder().isEmpty() ? QFileDialog::directory().path() : LastFolder());
 
     auto* side = new QWidget(this);

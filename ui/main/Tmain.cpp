@@ -9,6 +9,9 @@
 #include "TPageEditing.h"
 #include "TPageRotator.h"
 #include "TSaveCard.h"
+#include "TNewVersionFooter.h"
+#include "TfrmAbout.h"
+#include "TfrmOptions.h"
 #include "TPageListModel.h"
 #include "TPageView.h"
 #include "TThumbnailLoader.h"
@@ -579,6 +582,9 @@ void Tmain::FormCreate()
     connect(FThumbs, &TThumbnailLoader::ThumbnailReady, this, &Tmain::OnThumbnailReady);
     connect(FThumbs, &TThumbnailLoader::ThumbnailFailed, this, &Tmain::OnThumbnailFailed);
     connect(FThumbs, &TThumbnailLoader::Progress, this, &Tmain::OnThumbnailProgress);
+    // Last: the status bar's new-version link, and the check when it is on.
+    FNewVersionFooter = new TNewVersionFooter(wv, StBarPanels[5], lbCheckNewVersion, this);
+    FNewVersionFooter->StartCheck();
 }
 
 void Tmain::FormDestroy()
@@ -638,6 +644,10 @@ void Tmain::GoLocalize()
         button->setToolTip(LocalizeText(key));
     btnFitToHeight->setText(LocalizeText("btnFitToHeight"));
     btnFitToWidth->setText(LocalizeText("btnFitToWidth"));
+    btnZoomMinus->setToolTip(LocalizeText("btnZoomMinus"));
+    btnZoomPlus->setToolTip(LocalizeText("btnZoomPlus"));
+    btnZoom100->setToolTip(LocalizeText("btnZoom100"));
+    seZoom->setToolTip(LocalizeText("seZoom"));
 }
 
 void Tmain::RefreshGoLocalize()
@@ -782,10 +792,12 @@ void Tmain::ShowError(QWidget* parent, const QString& key, const QString& detail
 
 void Tmain::wdgItemAboutItemClick()
 {
-    // The About box is created, shown modally and destroyed by its own unit.
+    TfrmAbout about(WorkValue(), this);
+    about.exec();
 }
 
 void Tmain::wdgItemOptionItemClick()
 {
-    // The options dialog is created, shown modally and destroyed by its own unit.
+    TfrmOptions options(WorkValue(), this);
+    options.exec();
 }

@@ -44,6 +44,7 @@ class TThumbnailLoader;
 struct TThumbnailRequest;
 class TThumbnailView;
 class TmdVelmaroWorkValue;
+class TNewVersionFooter;
 
 class Tmain : public QMainWindow, public ISaveCardHost {
     Q_OBJECT
@@ -202,6 +203,8 @@ public:
     QLabel* StBarPanels[6] = {};
     QProgressBar* pbKontra = nullptr;
     QLabel* lbCheckNewVersion = nullptr;
+    // Shows lbCheckNewVersion in its phases and runs the new-version check.
+    TNewVersionFooter* FNewVersionFooter = nullptr;
 
 protected:
     bool event(QEvent* event) override;

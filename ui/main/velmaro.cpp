@@ -2,6 +2,7 @@
 // loop; at the end the main window goes first, then the data module, which
 // writes the settings file.
 #include "TDataModule1.h"
+#include "TNewVersionCheck.h"
 #include "TMessageDlg.h"
 #include "TVelmaroApplication.h"
 #include "Tmain.h"
@@ -10,8 +11,17 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char** argv)
 {
+    // Answered before any window system is needed, so it works headless.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("VELMARO %s\n", qPrintable(TNewVersionCheck::GetFileVersionText()));
+            return 0;
+        }
     TVelmaroApplication app(argc, argv);
     auto dataModule = std::make_unique<TDataModule1>();
     int rc = 0;
