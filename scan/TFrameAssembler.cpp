@@ -78,7 +78,17 @@ void TFrameAssembler::Begin(const SANE_Parameters& p)
         if (rowBytes * (p.lines > 0 ? p.lines : 1) > MaxBytes)
             Fail("the scanner reports a page of " + std::to_string(p.pixels_per_line) + " x " +
                  std::to_string(p.lines) + " pixels, more than this program holds in memory");
-        FPage.Allocate(p.pixels_per_line, int(startRows), bilevel ? TIEPixelFormat::ie1g : TIEPixelFormat::ie24RGB);
+        const TIEPixelFormat format = bilevel ? TIEPixelFormat::ie1g : TIEPixelFormat::ie24RGB;
+        // Every line of a known height is written, so a spare page of the
+        // same size needs no clearing.
+        if (p.lines > 0 && FSpare.Width() == p.pixels_per_line && FSpare.Height() == p.lines &&
+            FSpare.PixelFormat() == format) {
+            FPage = std::move(FSpare);
+            FPage.RemoveAlphaChannel();
+        } else {
+            FPage.Allocate(p.pixels_per_line, int(startRows), format);
+        }
+        FSpare = TIEBitmap();
         FThreePass = threePass;
         FPageLines = p.lines;
         FPageOpen = true;
@@ -123,7 +133,17 @@ void TFrameAssembler::StoreLine(const uint8_t* src)
         for (int i = 0; i < n; ++i) dst[i] = uint8_t(~src[i]);
     } else if (FParams.format == SANE_FRAME_GRAY) {
         if (FParams.depth == 8) {
-            for (int x = 0; x < w; ++x) dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = src[x];
+            int x = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            // Four pixels to three words at a time.
+            for (; x + 4 <= w; x += 4) {
+                const uint32_t a = src[x], b = src[x + 1], c = src[x + 2], d = src[x + 3];
+                const uint32_t words[3] = {a * 0x010101u | b << 24, b * 0x0101u | c * 0x01010000u,
+                                           c | d * 0x01010100u};
+                std::memcpy(dst + 3 * x, words, 12);
+            }
+#endif
+            for (; x < w; ++x) dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = src[x];
         } else {
             for (int x = 0; x < w; ++x) dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = High(src + 2 * x);
         }
@@ -217,6 +237,13 @@ TIEBitmap TFrameAssembler::Finish(int dpiX, int dpiY)
     page.DpiY = dpiY;
     Reset();
     return page;
+}
+
+void TFrameAssembler::Recycle(TIEBitmap&& spare)
+{
+    // A page its receiver moved away has no pixels left (its sizes may
+    // linger in the moved-from object).
+    if (!spare.IsEmpty() && spare.Bits() != nullptr) FSpare = std::move(spare);
 }
 
 long long TFrameAssembler::ExpectedBytes() const

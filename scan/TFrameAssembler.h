@@ -36,6 +36,10 @@ public:
     TIEBitmap Finish(int dpiX, int dpiY);
     // Bytes expected for the current frame (0 when unknown).
     long long ExpectedBytes() const;
+    // A page given back once its receiver is done with it: the next page of
+    // the same size and format is assembled in its memory, which spares
+    // clearing and mapping a fresh bitmap for every page of a feeder scan.
+    void Recycle(TIEBitmap&& spare);
 
     static constexpr int MaxSide = 40000;
     static constexpr long long MaxBytes = 2LL << 30;
@@ -58,4 +62,5 @@ private:
     std::vector<uint8_t> FLine; // a line arriving in pieces
     std::size_t FFill = 0;
     TIEBitmap FPage;
+    TIEBitmap FSpare;
 };

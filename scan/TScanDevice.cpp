@@ -351,13 +351,13 @@ void TScanDevice::Cancel()
     sane_cancel(FHandle);
 }
 
-TScanDevice::TPageRead TScanDevice::ReadPage(int pageNo, bool feeder, const TScanCallbacks& cb, TIEBitmap& page)
+TScanDevice::TPageRead TScanDevice::ReadPage(int pageNo, bool feeder, const TScanCallbacks& cb,
+                                             TFrameAssembler& assembler, TIEBitmap& page)
 {
     const std::string where = FName + ", page " + std::to_string(pageNo);
     auto fail = [&](SANE_Status status) -> TPageRead {
         throw EScanError(status, where + ": " + sane_strstatus(status));
     };
-    TFrameAssembler assembler;
     std::vector<uint8_t> buf(128 * 1024);
     long long pageBytes = 0;
     for (bool first = true;; first = false) {
@@ -417,10 +417,11 @@ TScanOutcome TScanDevice::Acquire(const TScanCallbacks& callbacks)
     FCancel = false;
     TScanOutcome outcome;
     const bool feeder = FeederSelected();
+    TFrameAssembler assembler;
     try {
         while (true) {
             TIEBitmap page;
-            const TPageRead read = ReadPage(outcome.Pages + 1, feeder, callbacks, page);
+            const TPageRead read = ReadPage(outcome.Pages + 1, feeder, callbacks, assembler, page);
             if (read == TPageRead::Cancelled) {
                 outcome.Cancelled = true;
                 break;
@@ -428,6 +429,7 @@ TScanOutcome TScanDevice::Acquire(const TScanCallbacks& callbacks)
             if (read == TPageRead::FeederEmpty) break;
             ++outcome.Pages;
             if (callbacks.Page) callbacks.Page(std::move(page));
+            assembler.Recycle(std::move(page));
             if (!feeder) break;
         }
     } catch (const EScanError&) {

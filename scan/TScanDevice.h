@@ -33,9 +33,14 @@ public:
     static void EnsureInitialised();
 };
 
+class TFrameAssembler;
+
 struct TScanCallbacks {
     // Every page, in scan order, with its resolution set, as soon as it is
-    // complete. Called on the thread that runs Acquire.
+    // complete. Called on the thread that runs Acquire. A receiver that
+    // keeps the page moves it away; what it leaves in the argument (for
+    // instance a page written to a file and no longer needed) may hold the
+    // next page.
     std::function<void(TIEBitmap&& page)> Page;
     // While a page is read: its number (from 1), the bytes read so far and
     // the bytes expected (0 when the height is unknown).
@@ -101,7 +106,8 @@ private:
     double NumberValue(const char* name) const;
     // Reads one page (all its frames) into `page`.
     enum class TPageRead { Page, FeederEmpty, Cancelled };
-    TPageRead ReadPage(int pageNo, bool feeder, const TScanCallbacks& callbacks, TIEBitmap& page);
+    TPageRead ReadPage(int pageNo, bool feeder, const TScanCallbacks& callbacks, TFrameAssembler& assembler,
+                       TIEBitmap& page);
 
     std::string FName;
     SANE_Handle FHandle = nullptr;

@@ -126,6 +126,32 @@ TEST(FrameAssembler, HandScannerHeightGrowsAsLinesArrive)
     EXPECT_EQ(b.GetRGB(0, 199), 0xC7C7C7u);
 }
 
+TEST(FrameAssembler, RecycledPageHoldsTheNextPageOfItsSize)
+{
+    TFrameAssembler a;
+    Frame(a, Params(SANE_FRAME_GRAY, 5, 2, 8, 5), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    TIEBitmap first = a.Finish(1, 1);
+    const uint8_t* memory = first.Bits();
+    a.Recycle(std::move(first));
+    Frame(a, Params(SANE_FRAME_GRAY, 5, 2, 8, 5), {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, 3);
+    TIEBitmap second = a.Finish(1, 1);
+    EXPECT_EQ(second.Bits(), memory); // assembled where the first page was
+    EXPECT_EQ(second.GetRGB(0, 0), 0x0B0B0Bu);
+    EXPECT_EQ(second.GetRGB(4, 1), 0x141414u);
+
+    // A page of another size, or one its receiver moved away, is not used.
+    a.Recycle(std::move(second));
+    Frame(a, Params(SANE_FRAME_GRAY, 4, 2, 8, 4), {1, 2, 3, 4, 5, 6, 7, 8});
+    TIEBitmap third = a.Finish(1, 1);
+    EXPECT_EQ(third.Width(), 4);
+    EXPECT_EQ(third.GetRGB(3, 1), 0x080808u);
+    TIEBitmap kept = std::move(third);
+    a.Recycle(std::move(third));
+    Frame(a, Params(SANE_FRAME_GRAY, 4, 2, 8, 4), {8, 7, 6, 5, 4, 3, 2, 1});
+    EXPECT_EQ(a.Finish(1, 1).GetRGB(0, 0), 0x080808u);
+    EXPECT_EQ(kept.GetRGB(0, 0), 0x010101u);
+}
+
 struct TBadCase {
     const char* name;
     std::function<void(TFrameAssembler&)> run;
