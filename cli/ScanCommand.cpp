@@ -7,7 +7,13 @@
 #include "TScanOptions.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <iostream>
 #include <optional>
 #include <sys/stat.h>
@@ -32,6 +38,78 @@ bool IsFolder(const std::string& path)
 }
 
 std::string PagesText(int n) { return std::to_string(n) + (n == 1 ? " page" : " pages"); }
+
+// With --threads 2, pages are prepared and written on a second thread while
+// the scanner delivers the next one: one page waits at most, so memory holds
+// three pages whatever the count. A written page goes back to the scanning
+// side to hold a later page. A failure while writing stops the scan at the
+// next page and is thrown from there (and from Finish).
+class TPageWriter {
+public:
+    using TWrite = std::function<void(TIEBitmap& page)>;
+
+    explicit TPageWriter(TWrite write) : FWrite(std::move(write)), FThread([this] { Run(); }) {}
+    ~TPageWriter() { Finish(false); }
+
+    // Called on the scanning thread with each page; may hand back a written
+    // page in its place.
+    void Put(TIEBitmap& page)
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FChanged.wait(lock, [this] { return !FFull || FError; });
+        if (FError) std::rethrow_exception(FError);
+        FPage = std::move(page);
+        FFull = true;
+        page = std::move(FSpare);
+        FSpare = TIEBitmap();
+        FChanged.notify_all();
+    }
+
+    // Waits for the last page to be written; rethrows a writing failure.
+    void Finish(bool rethrow = true)
+    {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FDone = true;
+        }
+        FChanged.notify_all();
+        if (FThread.joinable()) FThread.join();
+        if (rethrow && FError) std::rethrow_exception(std::exchange(FError, nullptr));
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        while (true) {
+            FChanged.wait(lock, [this] { return FFull || FDone; });
+            if (!FFull) return;
+            TIEBitmap page = std::move(FPage);
+            FPage = TIEBitmap();
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                FWrite(page);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            FFull = false;
+            FSpare = std::move(page);
+            if (error && !FError) FError = error;
+            FChanged.notify_all();
+            if (FError) return;
+        }
+    }
+
+    TWrite FWrite;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    TIEBitmap FPage, FSpare;
+    bool FFull = false, FDone = false;
+    std::exception_ptr FError;
+    std::thread FThread;
+};
 
 } // namespace
 
@@ -97,19 +175,27 @@ int RunScan(const std::vector<std::string>& args)
     };
     TExportStream out(o.Output.Settings, o.Output.Naming, written, TExportStream::UnknownCount);
 
+    auto write = [&](TIEBitmap& page) {
+        ApplyExportSteps(page, record, false, o.Output.Settings);
+        out.AddPage(page);
+    };
+    std::unique_ptr<TPageWriter> writer;
+    if (o.Output.Settings.Threads >= 2) writer = std::make_unique<TPageWriter>(write);
+
     int delivered = 0;
     TScanCallbacks cb;
-    cb.Progress = [tty, &delivered](int page, long long bytes, long long expected) {
+    cb.Progress = [tty, &delivered](int, long long bytes, long long expected) {
         if (!tty) return;
         if (expected > 0)
             std::fprintf(stderr, "\rscanning page %d: %lld%%", delivered + 1, bytes * 100 / expected);
         else
             std::fprintf(stderr, "\rscanning page %d: %lld KiB", delivered + 1, bytes / 1024);
-        (void)page;
     };
     cb.Page = [&](TIEBitmap&& page) {
-        ApplyExportSteps(page, record, false, o.Output.Settings);
-        out.AddPage(page);
+        if (writer)
+            writer->Put(page);
+        else
+            write(page);
         ++delivered;
         if (o.SetAfterPage == delivered) device.SetOption(o.SetAfterName, o.SetAfterValue);
     };
@@ -143,6 +229,7 @@ int RunScan(const std::vector<std::string>& args)
         throw; // a write failure: the unfinished document is dropped
     }
     gDevice = nullptr;
+    if (writer) writer->Finish(); // the last page; a write failure ends here too
     if (tty) std::fprintf(stderr, "\r\033[K");
 
     // What the scanner delivered before a fault or a cancel is saved.

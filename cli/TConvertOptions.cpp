@@ -50,7 +50,11 @@ Page edits, applied to every page:
 
 )";
 
-const char* const ConvertTail = R"(  --threads 1|2           2 prepares the next page on a second core while one is
+const char* const ConvertTail = R"(  --max-pixels N          refuse a page of more than N pixels (width x height;
+                          default 600000000); no side may pass 40000 pixels
+  --page-timeout SECONDS  give up rendering a PDF page after this long
+                          (default 60; 0: no limit)
+  --threads 1|2           2 prepares the next page on a second core while one is
                           written; holds two more pages in memory (default 1)
   --help                  this text
 
@@ -174,6 +178,7 @@ bool ParseConvertArgs(const std::vector<std::string>& args, TConvertOptions& o, 
             {"--compression", true}, {"--paper", true},       {"--dpi", true},          {"--quality", true},
             {"--page-word", true},   {"--rotate", true},      {"--crop", true},         {"--brightness", true},
             {"--contrast", true},    {"--output-folder", true}, {"--name", true},     {"--threads", true},
+            {"--max-pixels", true}, {"--page-timeout", true},
         };
         const auto known = takesValue.find(arg);
         if (known == takesValue.end()) return fail("unknown option " + arg);
@@ -246,6 +251,17 @@ bool ParseConvertArgs(const std::vector<std::string>& args, TConvertOptions& o, 
             o.CropY = c[1];
             o.CropWidth = c[2];
             o.CropHeight = c[3];
+        } else if ((arg == "--max-pixels" || arg == "--page-timeout") && !takesInputs) {
+            return fail(arg + " is an option of convert");
+        } else if (arg == "--max-pixels") {
+            long long pixels = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), pixels);
+            if (ec != std::errc() || end != value.data() + value.size() || pixels <= 0)
+                return fail("--max-pixels must be a number of pixels above 0");
+            o.MaxPixels = pixels;
+        } else if (arg == "--page-timeout") {
+            if (!ParseInt(value, n) || n < 0) return fail("--page-timeout must be a number of seconds (0: no limit)");
+            o.PageTimeout = n;
         } else if (arg == "--threads") {
             if (!ParseInt(value, n) || (n != 1 && n != 2)) return fail("--threads must be 1 or 2");
             o.Settings.Threads = n;

@@ -3,6 +3,7 @@
 // first start of the program, and the inputs with their page selections.
 #include "SaveToPdf.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct TConvertOptions {
     int CropX = 0, CropY = 0, CropWidth = 0, CropHeight = 0;
     int Brightness = 0;
     int Contrast = 0;
+    // Page limits (convert only): 0 or -1 keep the program's defaults.
+    int64_t MaxPixels = 0;   // --max-pixels
+    int PageTimeout = -1;    // --page-timeout, seconds
     bool Help = false;
 };
 

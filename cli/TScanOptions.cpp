@@ -39,7 +39,10 @@ Scan options:
 
 )";
 
-const char* const ScanTail = R"(  --help                  this text
+const char* const ScanTail = R"(  --threads 1|2           2 prepares and writes each page on a second core while the
+                          scanner delivers the next; holds two more pages in memory
+                          (default 1)
+  --help                  this text
 
 The output colour (--color) follows --mode unless given, and the resolution
 written into TIFF, JPEG and PNG files (--dpi) the one scanned at. --page-count needs

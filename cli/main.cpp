@@ -6,6 +6,7 @@
 #endif
 
 #include "SaveToPdf.h"
+#include "TPageLimits.h"
 #include "TPageLoader.h"
 #include "TScanInfoList.h"
 #include "VelmaroError.h"
@@ -13,7 +14,9 @@
 #include <QCoreApplication>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -25,10 +28,40 @@
 namespace {
 
 std::atomic<bool> gInterrupted{false};
+// Set by convert: the first signal may wait a second at most for the export
+// to stop between pages.
+std::atomic<bool> gStopWithinASecond{false};
+
+// After the first signal of a convert: the export stops before its next
+// page; a page that takes longer than a second is abandoned with the
+// program. Output files have no name until they are complete (see
+// TAtomicFile), so nothing of the unfinished one stays behind. Returns the
+// signal when a second one comes within the second; else the program ends
+// here, unless the export ended it first.
+int WaitASecondThenStop(const sigset_t& set)
+{
+    timespec left{1, 0};
+    for (;;) {
+        timespec start{};
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        const int sig = sigtimedwait(&set, nullptr, &left);
+        if (sig > 0) return sig;
+        if (errno == EAGAIN) break;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long spent = (now.tv_sec - start.tv_sec) * 1000000000LL + (now.tv_nsec - start.tv_nsec);
+        const long long rest = left.tv_sec * 1000000000LL + left.tv_nsec - spent;
+        if (rest <= 0) break;
+        left = {time_t(rest / 1000000000LL), long(rest % 1000000000LL)};
+    }
+    static const char message[] = "velmaro-cli: cancelled in the middle of a page; its file is not written\n";
+    (void)!::write(STDERR_FILENO, message, sizeof message - 1);
+    std::_Exit(1);
+}
 
 // The first Ctrl-C (or SIGTERM) lets the file being written finish and stops
-// there (a scan stops through sane_cancel and keeps its pages); a second one
-// ends the program at once. The signals are taken by a thread of their own
+// there (a scan stops through sane_cancel and keeps its pages; a convert
+// waits a second at most); a second one ends the program at once. The signals are taken by a thread of their own
 // with sigwait, blocked everywhere else: a SANE backend may reset their
 // handlers from its reader thread (the test backend does), which would
 // otherwise turn the first SIGTERM into an abrupt end.
@@ -48,7 +81,8 @@ void WatchInterrupts()
 #ifdef VELMARO_HAVE_SCAN
                 CancelScanFromSignal();
 #endif
-                continue;
+                if (!gStopWithinASecond) continue;
+                sig = WaitASecondThenStop(set);
             }
             std::signal(sig, SIG_DFL);
             sigset_t one;
@@ -104,6 +138,11 @@ int Convert(const std::vector<std::string>& args)
         std::cerr << "velmaro-cli: The output folder does not exist: " << o.Naming.Folder << "\n";
         return 1;
     }
+    TPageLimits limits = TPageLimits::Current();
+    if (o.MaxPixels > 0) limits.MaxPixels = o.MaxPixels;
+    if (o.PageTimeout >= 0) limits.PageTimeoutSeconds = o.PageTimeout;
+    TPageLimits::SetCurrent(limits);
+    gStopWithinASecond = true;
 
     // One page record per selected page, as the page list would hold them.
     TScanInfoList records;

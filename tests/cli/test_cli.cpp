@@ -559,9 +559,10 @@ TEST(CliScan, FaultKeepsTheEarlierPagesAndExitsOne)
 {
     REQUIRE_SCAN();
     TempDir out;
-    // One document of the three pages before the jam.
-    TRun r = Cli(ScanArgs(out, "doc", {"--source", "adf", "--resolution", "75", "--format", "tiff", "--set-after",
-                                       "3:read-return-value=SANE_STATUS_JAMMED"}));
+    // One document of the three pages before the jam (written on a second
+    // thread while the scanner goes on).
+    TRun r = Cli(ScanArgs(out, "doc", {"--source", "adf", "--resolution", "75", "--format", "tiff", "--threads", "2",
+                                       "--set-after", "3:read-return-value=SANE_STATUS_JAMMED"}));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("The paper is jammed in the scanner."), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Document feeder jammed"), std::string::npos) << r.err; // SANE's own text

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# velmaro-cli scan against scanimage on SANE's test backend (a private
+# SANE_CONFIG_DIR, nothing under /etc is touched), in the same run:
+#  1. A 10-page feeder scan at 300 dpi, grey, 200 x 200 mm (the test
+#     backend's whole bed, about an A4 page's width), Grid picture:
+#     scanimage --batch writing raw PNM files, against velmaro-cli scan
+#     writing one PDF (grey JPEG, the default) and one lossless PDF (LZW),
+#     the latter also with --threads 2 (pages written on a second core
+#     while the next is scanned).
+#     The two programs alternate, RUNS times; the medians of wall and CPU
+#     time (user + system) and the median of the per-pair ratios are shown.
+#  2. Peak memory ("Maximum resident set size" of /usr/bin/time -v) of
+#     velmaro-cli for 10 pages and for 100 pages in one process. The test
+#     backend's feeder reports empty after 10 sheets and is full again at the
+#     next scan, so --repeat 10 (ten feeder scans into the same output, as
+#     for a stack ten times the feeder's size) gives 100 pages.
+# Output files go to /dev/shm when there is one, so neither side waits for
+# the disk (scanimage never syncs; our writers sync a finished file).
+# Skips (exit 0) without scanimage or GNU time.
+set -euo pipefail
+
+CLI=${VELMARO_CLI:?set VELMARO_CLI}
+RUNS=${RUNS:-7}
+
+skip() { echo "SKIP: $*"; exit 0; }
+command -v scanimage >/dev/null || skip "scanimage missing (Debian package sane-utils)"
+[ -x /usr/bin/time ] || skip "/usr/bin/time missing (Debian package 'time')"
+
+BASE=${TMPDIR:-/tmp}
+[ -d /dev/shm ] && [ -w /dev/shm ] && BASE=/dev/shm
+WORK=$(mktemp -d "$BASE/velmaro-bench-scan-XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+mkdir "$WORK/sane" "$WORK/out"
+echo test >"$WORK/sane/dll.conf"
+export SANE_CONFIG_DIR=$WORK/sane
+
+SCANIMAGE=(scanimage -d test:0 --format=pnm --batch="$WORK/out/p%d.pnm" --source "Automatic Document Feeder"
+           --mode Gray --depth 8 --resolution 300 -l 0 -t 0 -x 200 -y 200 --test-picture Grid)
+VELMARO=("$CLI" scan --device test:0 --source adf --mode grey --resolution 300 --area 0,0,200,200
+         --option test-picture=Grid --output-folder "$WORK/out" --name scan)
+
+# once LABEL CMD...: one run; appends wall, CPU and peak KiB to the label's lists.
+declare -A WALLS CPUS RSSS
+once() {
+    local label=$1; shift
+    rm -rf "$WORK/out"; mkdir "$WORK/out"
+    if ! /usr/bin/time -f "%e %U %S %M" -o "$WORK/time" "$@" >"$WORK/stdout" 2>"$WORK/stderr"; then
+        echo "FAILED: $label"; cat "$WORK/stderr"; exit 1
+    fi
+    read -r e u s m <"$WORK/time"
+    WALLS[$label]+="$e "
+    CPUS[$label]+="$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.3f", u + s }') "
+    RSSS[$label]+="$m "
+    LAST_WALL=$e; LAST_CPU=$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.3f", u + s }')
+}
+median() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+
+echo "== 1. 10-page feeder scan, 300 dpi grey, 200 x 200 mm ($RUNS alternated runs, medians)"
+declare -A PAIR_WALL PAIR_CPU
+CASES=("PDF, grey JPEG (default)" "PDF, grey LZW" "PDF, grey LZW, --threads 2")
+for ((r = 0; r < RUNS; r++)); do
+    for c in "${CASES[@]}"; do
+        extra=()
+        case $c in
+        "PDF, grey LZW") extra=(--compression lzw) ;;
+        "PDF, grey LZW, --threads 2") extra=(--compression lzw --threads 2) ;;
+        esac
+        # Alternate which program goes first.
+        if (( r % 2 == 0 )); then
+            once scanimage "${SCANIMAGE[@]}"; sw=$LAST_WALL; sc=$LAST_CPU
+            once "$c" "${VELMARO[@]}" "${extra[@]}"; vw=$LAST_WALL; vc=$LAST_CPU
+        else
+            once "$c" "${VELMARO[@]}" "${extra[@]}"; vw=$LAST_WALL; vc=$LAST_CPU
+            once scanimage "${SCANIMAGE[@]}"; sw=$LAST_WALL; sc=$LAST_CPU
+        fi
+        [ "$(ls "$WORK/out" | wc -l)" -ge 1 ] || { echo "FAILED: $c wrote nothing"; exit 1; }
+        PAIR_WALL[$c]+="$(ratio "$vw" "$sw") "
+        PAIR_CPU[$c]+="$(ratio "$vc" "$sc") "
+    done
+done
+show() {
+    local label=$1
+    # shellcheck disable=SC2086
+    printf '  %-28s wall %6.2f s   cpu %6.2f s   peak %7d KiB\n' "$label" "$(median ${WALLS[$label]})" \
+        "$(median ${CPUS[$label]})" "$(median ${RSSS[$label]})"
+}
+show scanimage
+for c in "${CASES[@]}"; do
+    show "$c"
+    # shellcheck disable=SC2086
+    echo "    velmaro-cli / scanimage: wall $(median ${PAIR_WALL[$c]})   cpu $(median ${PAIR_CPU[$c]})   (goal: wall <= 1.2)"
+done
+
+echo
+echo "== 2. Peak memory of velmaro-cli scan, 10 pages against 100 (--repeat 10)"
+mem_case() {
+    local label=$1; shift
+    once "$label, 10" "${VELMARO[@]}" "$@"
+    once "$label, 100" "${VELMARO[@]}" --repeat 10 "$@" </dev/null
+    local pages
+    pages=$(grep -c . "$WORK/stdout" || true)
+    local m10 m100
+    m10=${RSSS["$label, 10"]% }; m100=${RSSS["$label, 100"]% }
+    printf '  %-34s 10 pages %7d KiB   100 pages %7d KiB   ratio %s (goal <= 1.5)\n' "$label" "$m10" "$m100" \
+        "$(ratio "$m100" "$m10")"
+    [ "$label" != "PNG, one file per page" ] || [ "$pages" -eq 100 ] || { echo "FAILED: $pages files, not 100"; exit 1; }
+}
+mem_case "PDF, grey JPEG, one file"
+mem_case "TIFF, grey LZW, one file" --format tiff --compression lzw
+mem_case "PNG, one file per page" --format png
+mem_case "PDF, grey LZW, --threads 2" --compression lzw --threads 2
