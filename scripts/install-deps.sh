@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
   qt6-image-formats-plugins qt6-svg-dev libqt6svg6 libqt6network6
   libgl-dev
-  libpoppler-qt6-dev
+  libpoppler-qt6-dev libpoppler-private-dev
   libtiff-dev libjpeg-dev libpng-dev zlib1g-dev
   libsane-dev sane-utils libsane1
   sane-airscan

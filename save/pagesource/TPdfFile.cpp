@@ -1,11 +1,13 @@
 #include "TPdfFile.h"
 
+#include "PageThumbnail.h"
 #include "QImageBridge.h"
 #include "VelmaroError.h"
 
 #include <poppler-qt6.h>
 
 #include <QFileInfo>
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -33,6 +35,8 @@ std::string Reason(const std::string& what)
     return msg;
 }
 
+std::string PageName(int index) { return "page " + std::to_string(index + 1); }
+
 } // namespace
 
 TPdfFile::TPdfFile(const QString& path) : FPath(path)
@@ -48,27 +52,67 @@ TPdfFile::TPdfFile(const QString& path) : FPath(path)
     FDoc->setRenderHint(Poppler::Document::Antialiasing, true);
     FDoc->setRenderHint(Poppler::Document::TextAntialiasing, true);
     FDoc->setPaperColor(Qt::white);
+    try {
+        FReader = std::make_unique<TPdfPageReader>(path);
+    } catch (const EVelmaroError&) {
+        throw EVelmaroError(Reason("not a readable PDF file"), p);
+    }
     tlsPopplerMessage.clear();
 }
 
-TPdfFile::~TPdfFile() = default;
+TPdfFile::~TPdfFile()
+{
+    FReader.reset();
+    FDoc.reset();
+}
 
 int TPdfFile::PageCount() const { return FDoc->numPages(); }
 
-TIEBitmap TPdfFile::RenderPage(int index)
+TPdfPageLayout TPdfFile::Layout(int index)
 {
     tlsPopplerMessage.clear();
-    const std::string p = FPath.toStdString();
     if (index < 0 || index >= FDoc->numPages())
         throw EVelmaroError("there is no page " + std::to_string(index + 1) + " (the file has " +
                                 std::to_string(FDoc->numPages()) + ")",
-                            p);
+                            FPath.toStdString());
+    return FReader->Layout(index);
+}
+
+QImage TPdfFile::Render(int index, double dpi)
+{
     std::unique_ptr<Poppler::Page> page = FDoc->page(index);
-    if (!page) throw EVelmaroError(Reason("cannot read page " + std::to_string(index + 1)), p);
-    const QImage img = page->renderToImage(RenderDpi, RenderDpi);
-    if (img.isNull()) throw EVelmaroError(Reason("cannot render page " + std::to_string(index + 1)), p);
+    if (!page) throw EVelmaroError(Reason("cannot read " + PageName(index)), FPath.toStdString());
+    QImage img = page->renderToImage(dpi, dpi);
+    if (img.isNull()) throw EVelmaroError(Reason("cannot render " + PageName(index)), FPath.toStdString());
+    return img;
+}
+
+TIEBitmap TPdfFile::RenderPage(int index)
+{
+    const TPdfPageLayout layout = Layout(index);
+    if (layout.ImagePage) {
+        TIEBitmap out = FReader->ReadImagePage(index);
+        tlsPopplerMessage.clear();
+        return out;
+    }
+    TIEBitmap out = BitmapFromQImage(Render(index, layout.RenderDpi));
     tlsPopplerMessage.clear();
-    TIEBitmap out = BitmapFromQImage(img);
-    out.DpiX = out.DpiY = RenderDpi;
+    out.DpiX = out.DpiY = layout.RenderDpi;
     return out;
+}
+
+QImage TPdfFile::Thumbnail(int index, int boxWidth, int boxHeight, TPdfPageLayout& layout)
+{
+    layout = Layout(index);
+    QImage thumb;
+    if (layout.ImagePage) {
+        thumb = PageThumbnail(FReader->ReadImagePage(index), boxWidth, boxHeight);
+    } else {
+        const double scale = std::min(boxWidth / layout.PageWidthPt, boxHeight / layout.PageHeightPt);
+        thumb = Render(index, 72.0 * scale);
+        if (thumb.width() > boxWidth || thumb.height() > boxHeight)
+            thumb = thumb.scaled(boxWidth, boxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    tlsPopplerMessage.clear();
+    return thumb;
 }

@@ -784,16 +784,21 @@ void TestMainWindow::corpusDocuments()
         indexes << FMain->PageRecord(tag).MultiPageFileIndex();
     QCOMPARE(indexes, QList<int>({0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 0}));
     QCOMPARE(FMain->PageCount(), 11);
-    // cardinal.pdf: a 300 dpi letter scan shown at 144 dpi (JBIG2 decoded).
+    // cardinal.pdf: a 300 dpi letter scan (JBIG2 decoded), opened at its own
+    // size and resolution.
     const TScanInfo& first = FMain->PageRecord(0);
-    QCOMPARE(first.Width(), 1224);
-    QCOMPARE(first.Height(), 1584);
+    QCOMPARE(first.Width(), 2550);
+    QCOMPARE(first.Height(), 3300);
+    QCOMPARE(FMain->FPages->data(FMain->FPages->index(0), TPageListModel::BottomTextRole).toString(),
+             QString("2550 x 3300"));
+    QCOMPARE(FMain->FPages->data(FMain->FPages->index(0), TPageListModel::InfoTextRole).toString(),
+             QString("300 dpi"));
     QCOMPARE(FMain->FPages->data(FMain->FPages->index(4), TPageListModel::BottomTextRole).toString(),
              QString("2550 x 3302"));
     FMain->ImageEnMView1->SelectOnly(0);
     FMain->ShowCurImage();
     const QImage shown = FMain->ImageEnView1->Image();
-    QCOMPARE(shown.size(), QSize(1224, 1584));
+    QCOMPARE(shown.size(), QSize(2550, 3300));
     // Not a blank render: the decoded scan has dark pixels.
     int dark = 0;
     for (int y = 0; y < shown.height(); y += 8)

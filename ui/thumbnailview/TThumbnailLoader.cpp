@@ -1,10 +1,9 @@
 #include "TThumbnailLoader.h"
 
-#include "QImageBridge.h"
+#include "PageThumbnail.h"
 #include "TPageLoader.h"
+#include "TPdfFile.h"
 #include "VelmaroError.h"
-
-#include <poppler-qt6.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -19,64 +18,41 @@ struct TThumbnailLoader::TShared {
 
 namespace {
 
-QImage ScaleToBox(const QImage& image)
-{
-    if (image.width() <= TThumbnailLoader::ThumbWidth && image.height() <= TThumbnailLoader::ThumbHeight)
-        return image;
-    return image.scaled(TThumbnailLoader::ThumbWidth, TThumbnailLoader::ThumbHeight, Qt::KeepAspectRatio,
-                        Qt::SmoothTransformation);
-}
-
-// Renders PDF pages at thumbnail size; one per chunk, so one document per thread.
+// One document per chunk, so one document per thread. A PDF page is loaded
+// as TPdfFile loads it for the page view and the export, so the caption's
+// size and resolution are those of the page the user edits and saves.
 class TPdfThumbnailer {
 public:
     explicit TPdfThumbnailer(const QString& path)
     {
-        FDoc = Poppler::Document::load(path);
-        if (!FDoc)
-            FError = QCoreApplication::translate("TThumbnailLoader", "the file is not a readable PDF document");
-        else if (FDoc->isLocked())
-            FError = QCoreApplication::translate("TThumbnailLoader", "the document is protected by a password");
-        if (FDoc) {
-            FDoc->setRenderHint(Poppler::Document::Antialiasing, true);
-            FDoc->setRenderHint(Poppler::Document::TextAntialiasing, true);
+        try {
+            FDoc = std::make_unique<TPdfFile>(path);
+        } catch (const std::exception& e) {
+            FError = QString::fromUtf8(e.what());
         }
     }
 
     TThumbnailLoader::TResult Make(int index)
     {
         TThumbnailLoader::TResult r;
-        if (!FError.isEmpty()) {
+        if (!FDoc) {
             r.Error = FError;
             return r;
         }
-        std::unique_ptr<Poppler::Page> page(FDoc->page(index));
-        if (!page) {
-            r.Error = QStringLiteral("page %1 does not exist").arg(index + 1);
-            return r;
+        try {
+            TPdfPageLayout layout;
+            r.Thumb = FDoc->Thumbnail(index, TThumbnailLoader::ThumbWidth, TThumbnailLoader::ThumbHeight, layout);
+            r.Width = layout.Width;
+            r.Height = layout.Height;
+            r.Dpi = layout.DpiX;
+        } catch (const std::exception& e) {
+            r.Error = QString::fromUtf8(e.what());
         }
-        const QSizeF pt = page->pageSizeF();   // points, with the page's rotation
-        if (pt.width() <= 0 || pt.height() <= 0) {
-            r.Error = QStringLiteral("page %1 has no size").arg(index + 1);
-            return r;
-        }
-        // Shown at 144 dpi: twice the size in points.
-        r.Width = int(std::lround(pt.width() * 2));
-        r.Height = int(std::lround(pt.height() * 2));
-        r.Dpi = 144;
-        const double scale = std::min(TThumbnailLoader::ThumbWidth / pt.width(),
-                                      TThumbnailLoader::ThumbHeight / pt.height());
-        const QImage img = page->renderToImage(72.0 * scale, 72.0 * scale);
-        if (img.isNull()) {
-            r.Error = QStringLiteral("page %1 could not be rendered").arg(index + 1);
-            return r;
-        }
-        r.Thumb = ScaleToBox(img);
         return r;
     }
 
 private:
-    std::unique_ptr<Poppler::Document> FDoc;
+    std::unique_ptr<TPdfFile> FDoc;
     QString FError;
 };
 
@@ -86,7 +62,7 @@ TThumbnailLoader::TResult FromBitmap(const TIEBitmap& bmp)
     r.Width = bmp.Width();
     r.Height = bmp.Height();
     r.Dpi = bmp.DpiX;
-    r.Thumb = ScaleToBox(WrapBitmap(bmp)).copy();
+    r.Thumb = PageThumbnail(bmp, TThumbnailLoader::ThumbWidth, TThumbnailLoader::ThumbHeight);
     return r;
 }
 

@@ -4,9 +4,10 @@
 //
 // Add() queues the pages of one file; they are split into chunks that run on
 // a private thread pool, each chunk with its own document (Poppler documents
-// and libtiff handles are not shared between threads). PDF pages are
-// rendered directly at thumbnail size; TIFF frames and images are read in
-// full (the pixel size and resolution come with them) and scaled down.
+// and libtiff handles are not shared between threads). A PDF page that is
+// one scanned image, TIFF frames and images are read in full (the pixel size
+// and resolution come with them) and scaled down; other PDF pages are
+// rendered directly at thumbnail size.
 //
 // Results are delivered on the loader's thread (the user-interface thread)
 // through the signals below, in no particular order. Cancel() drops what is
