@@ -133,14 +133,25 @@ int TIEPDFBuilder::AddPageWithImage(const TIEBitmap& bitmap, TIOParams& params)
     if (bitmap.IsEmpty()) throw EVelmaroError("cannot add an empty image to the PDF document");
     int w = params.PDF_PaperWidth, h = params.PDF_PaperHeight;
     const int m = params.PDF_PageMargin;
-    if (w < 1 || h < 1) {
-        w = RoundHalfEven(bitmap.Width() / 110.0 * 72) + 2 * m;
-        h = RoundHalfEven(bitmap.Height() / 110.0 * 72) + 2 * m;
+    const bool fromImage = w < 1 || h < 1;
+    const bool ownResolution = fromImage && (bitmap.DpiX > 0 || bitmap.DpiY > 0);
+    if (fromImage) {
+        // The page the image was scanned on: its own resolution, or 110
+        // pixels per inch when the bitmap carries none.
+        const double ppiX = bitmap.DpiX > 0 ? bitmap.DpiX : bitmap.DpiY > 0 ? bitmap.DpiY : 110.0;
+        const double ppiY = bitmap.DpiY > 0 ? bitmap.DpiY : ppiX;
+        w = RoundHalfEven(bitmap.Width() / ppiX * 72) + 2 * m;
+        h = RoundHalfEven(bitmap.Height() / ppiY * 72) + 2 * m;
     }
     const bool shrinkOnly = params.PDF_ImageOptions & iepioShrinkOnly;
     const bool centered = params.PDF_ImageOptions & iepioCentered;
+    // A page sized from the image's own resolution is filled by it, also
+    // below 72 dpi and with unequal resolutions (a fax page), where fitting
+    // by one scale would leave a margin.
     const TIEPlacementRect r =
-        PDFPlacementRect(bitmap.Width(), bitmap.Height(), w - 2 * m, h - 2 * m, true, !shrinkOnly, centered, centered);
+        ownResolution ? TIEPlacementRect{0, 0, w - 2 * m, h - 2 * m}
+                  : PDFPlacementRect(bitmap.Width(), bitmap.Height(), w - 2 * m, h - 2 * m, true, !shrinkOnly,
+                                     centered, centered);
     AddPage(w, h);
     AddImage(m + r.Left, m + r.Top, r.Width(), r.Height(), bitmap, 0, 1, params);
     return FPageIndex;

@@ -47,8 +47,10 @@ public:
     int AddPage(int paperWidth, int paperHeight);
 
     // Appends a page sized by params (PDF_PaperWidth/Height, below 1 = from
-    // the image at 110 pixels per inch, plus PDF_PageMargin) and places the
-    // bitmap on it by PDF_ImageOptions, one pixel per point. Writes back
+    // the image at its own resolution, or 110 pixels per inch when it has
+    // none, plus PDF_PageMargin; an image with a resolution then fills the
+    // page inside the margin) and places the bitmap on it by
+    // PDF_ImageOptions, one pixel per point. Writes back
     // BitsPerSample/SamplesPerPixel, and PDF_Compression when a 1-bit image
     // asks for JPEG (stored as CCITT Group 3 2D instead). Returns the index.
     int AddPageWithImage(const TIEBitmap& bitmap, TIOParams& params);

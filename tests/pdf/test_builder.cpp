@@ -478,3 +478,33 @@ TEST(PDFBuilder, EachOpacityGetsOneGraphicsStateAndRotationAddsAMatrix)
               std::string::npos)
         << pdf;
 }
+
+TEST(PDFBuilder, AutoPaperTakesTheImagesOwnResolution)
+{
+    // The page a scan was made on; 110 pixels per inch only without a
+    // resolution. Each image fills its page.
+    struct {
+        int Width, Height, DpiX, DpiY;
+        const char* MediaBox;
+        const char* Scale;
+    } cases[] = {
+        {2550, 3300, 300, 300, "[0 0 612 792 ]", "612.00 0. 0. 792.00"},     // US Letter at 300 dpi
+        {1100, 1650, 0, 0, "[0 0 720 1080 ]", "720.00 0. 0. 1080.00"},       // no resolution: 110 ppi
+        {425, 550, 50, 50, "[0 0 612 792 ]", "612.00 0. 0. 792.00"},         // below 72 dpi: enlarged
+        {1728, 2156, 204, 196, "[0 0 610 792 ]", "610.00 0. 0. 792.00"},     // fax: unequal resolutions
+        {100, 60, 0, 200, "[0 0 36 22 ]", "36.00 0. 0. 22.00"},              // one resolution serves both
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.MediaBox);
+        TIEBitmap page(c.Width, c.Height, TIEPixelFormat::ie1g);
+        page.DpiX = c.DpiX;
+        page.DpiY = c.DpiY;
+        TIEPDFBuilder b;
+        FixSeams(b);
+        TIOParams p = ExportParams(ioPDF_G4FAX, 0, 0);
+        b.AddPageWithImage(page, p);
+        const std::string pdf = Save(b);
+        EXPECT_NE(pdf.find(std::string("/MediaBox ") + c.MediaBox), std::string::npos);
+        EXPECT_NE(pdf.find(std::string("\n") + c.Scale + " 0. 0. cm"), std::string::npos);
+    }
+}
