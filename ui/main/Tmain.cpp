@@ -12,6 +12,8 @@
 #include "TNewVersionFooter.h"
 #include "TfrmAbout.h"
 #include "TfrmOptions.h"
+#include "TScanCard.h"
+#include "TUnsavedPages.h"
 #include "TPageListModel.h"
 #include "TPageView.h"
 #include "TThumbnailLoader.h"
@@ -19,6 +21,8 @@
 #include "VelmaroError.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QAbstractItemView>
@@ -221,6 +225,27 @@ void Tmain::CreateControls()
     setCentralWidget(central);
     CreateStatusBar();
     CreateEditing();
+    CreateScanCard();
+}
+
+void Tmain::CreateScanCard()
+{
+    FUnsaved = std::make_unique<TUnsavedPages>();
+    TScanCardHost host;
+    host.WorkValue = [this]() -> TmdVelmaroWorkValue& { return WorkValue(); };
+    host.StorePage = [this](const TIEBitmap& page, int dpiX, int dpiY) {
+        bool handled = false;
+        StoreAcquiredPage(page, dpiX, dpiY, handled);
+    };
+    host.ShowCurImage = [this] { ShowCurImage(); };
+    host.BlockPageOperations = [this](bool blocked) { BlockPageOperations(blocked); };
+    host.ShowInformation = [this](const QString& key) {
+        TMessageDlg::Show(this, TMsgDlgType::Information, LocalizeText(key));
+    };
+    host.ShowError = [this](const QString& key, const QString& detail) { TMessageDlg::Error(this, key, detail); };
+    host.ShowStatus = [this](const QString& text) { StBarPanels[5]->setText(text); };
+    FScanCard = new TScanCard(std::move(host), cardScan);
+    static_cast<QVBoxLayout*>(cardScan->layout())->insertWidget(1, FScanCard);
 }
 
 void Tmain::CreateEditing()
@@ -609,6 +634,7 @@ void Tmain::FormDestroy()
 void Tmain::LoadOption()
 {
     FSaveCard->LoadOption();
+    FScanCard->LoadOption();
 }
 
 QString Tmain::GetMyDoc()
@@ -626,6 +652,7 @@ void Tmain::GoLocalize()
     seOpen->setText(LocalizeText("seOpen"));
     itOpenBrowser->setText(LocalizeText("itOpenBrowser"));
     seScan->setText(LocalizeText("seScan"));
+    FScanCard->GoLocalize();
     seEdit->setText(LocalizeText("seEdit"));
     seBrush->setText(LocalizeText("seBrush"));
     FEditing->GoLocalize();
@@ -664,6 +691,8 @@ bool Tmain::event(QEvent* e)
         e->accept();
         return true;
     }
+    if (e->type() == QEvent::WindowActivate && FScanCard)
+        FScanCard->RefreshSourceInfo();
     return QMainWindow::event(e);
 }
 
@@ -778,11 +807,71 @@ void Tmain::RefreshSavePreview()
 void Tmain::ApplyScanPanelSettings(const TScanPanelSettings& settings)
 {
     FScanSettings = settings;
+    FScanCard->ApplyPanelSettings(settings);
 }
 
 TScanPanelSettings Tmain::ScanPanelSettings() const
 {
-    return FScanSettings;
+    return FScanCard->PanelSettings();
+}
+
+void Tmain::PagesSaved()
+{
+    // The export wrote the checked pages.
+    FUnsaved->MarkSaved(WorkValue(), FPages->CheckedTags());
+}
+
+// ---------------------------------------------------------------------------
+// Scanning
+
+bool Tmain::ScanRunning() const
+{
+    return FScanCard && FScanCard->ScanRunning();
+}
+
+void Tmain::BlockPageOperations(bool blocked)
+{
+    // Pages keep arriving in the list and can be looked at; nothing can
+    // change them or the list's order until the scan has ended.
+    for (QWidget* w : {static_cast<QWidget*>(AdvVerticalPolyList2), AdvVerticalPolyList6,
+                       static_cast<QWidget*>(ImageEnView1), Panel12, static_cast<QWidget*>(itOpenBrowser),
+                       static_cast<QWidget*>(FScanCard->btnPreview), static_cast<QWidget*>(FScanCard->btnitemcurscannerButton)})
+        w->setEnabled(!blocked);
+    ImageEnMView1->setDragDropMode(blocked ? QAbstractItemView::NoDragDrop : QAbstractItemView::DragDrop);
+    setAcceptDrops(!blocked);
+}
+
+bool Tmain::AskToKeepUnsavedPages()
+{
+    if (FUnsaved->Unsaved(WorkValue(), PageTags()).isEmpty())
+        return true;
+    switch (TMessageDlg::Show(this, TMsgDlgType::Confirmation, LocalizeText(QStringLiteral("UnsavedScannedPages")),
+                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel)) {
+    case QMessageBox::Discard: return true;
+    case QMessageBox::Save:
+        // Only a save that wrote every such page lets the caller go on.
+        if (PageCount() > 0 && ActiveCard() != CardSave)
+            wdgItemSaveItemSelect();
+        FSaveCard->btnSaveClick();
+        return FUnsaved->Unsaved(WorkValue(), PageTags()).isEmpty();
+    default: return false;
+    }
+}
+
+void Tmain::closeEvent(QCloseEvent* e)
+{
+    if (ScanRunning()) {
+        // The scan stops first; closing is asked for again afterwards.
+        if (TMessageDlg::Confirm(this, QStringLiteral("ScanRunningCancel")))
+            FScanCard->CancelScan();
+        e->ignore();
+        return;
+    }
+    if (!AskToKeepUnsavedPages()) {
+        e->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(e);
 }
 
 void Tmain::ShowError(QWidget* parent, const QString& key, const QString& detail)

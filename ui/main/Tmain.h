@@ -39,6 +39,8 @@ class TPageLoader;
 class TPageEditing;
 class TPageView;
 class TSaveCard;
+class TScanCard;
+class TUnsavedPages;
 class TScanInfo;
 class TThumbnailLoader;
 struct TThumbnailRequest;
@@ -145,6 +147,16 @@ public:
     void ApplyScanPanelSettings(const TScanPanelSettings& settings) override;
     TScanPanelSettings ScanPanelSettings() const override;
     void ShowError(QWidget* parent, const QString& key, const QString& detail) override;
+    void PagesSaved() override;
+
+    // ---- Scanning ------------------------------------------------------
+    // While a scan runs the window takes no other page operation.
+    bool ScanRunning() const;
+    void BlockPageOperations(bool blocked);
+    // Scanned or painted pages that no export has written would be lost by
+    // closing or "Clear": asks Save / Discard / Cancel. True when the caller
+    // may go on (nothing to lose, discarded, or saved completely).
+    bool AskToKeepUnsavedPages();
 
     // ---- State fields ----------------------------------------------------
     bool fInitialized = false;
@@ -176,6 +188,7 @@ public:
     // The editing tools fill the Edit and Brush cards; the save card is cardSave.
     TPageEditing* FEditing = nullptr;
     TSaveCard* FSaveCard = nullptr;
+    TScanCard* FScanCard = nullptr;
     QCheckBox* chkitemCrop = nullptr;          // on the Edit card
     QCheckBox* cbSaveMiltiPagePDF = nullptr;   // on the save card
     QWidget* Panel10 = nullptr;
@@ -208,6 +221,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -220,6 +234,7 @@ private:
     QWidget* CreatePageList();
     void CreateStatusBar();
     void CreateEditing();
+    void CreateScanCard();
     void SideItemClicked(QListWidgetItem* item);
     void ShowSettingsError(const QString& message);
     // Appends the pages of one file; returns their thumbnail requests.
@@ -242,4 +257,6 @@ private:
     // The scan settings stored with the save settings, kept until a scan
     // card shows them.
     TScanPanelSettings FScanSettings;
+    // Which scanned or painted pages an export has written.
+    std::unique_ptr<TUnsavedPages> FUnsaved;
 };

@@ -15,6 +15,7 @@
 #include "TPageListModel.h"
 #include "TPageLoader.h"
 #include "TPageView.h"
+#include "TUnsavedPages.h"
 #include "TThumbnailLoader.h"
 #include "TThumbnailView.h"
 #include "VelmaroError.h"
@@ -136,6 +137,8 @@ void Tmain::ImageEnMView1ImageSelect(int row)
 
 void Tmain::btnToUpClick()
 {
+    if (ScanRunning())
+        return;
     const int i = ImageEnMView1->SelectedRow();
     if (i - 1 < 0)
         return;
@@ -145,6 +148,8 @@ void Tmain::btnToUpClick()
 
 void Tmain::btnToDownClick()
 {
+    if (ScanRunning())
+        return;
     const int i = ImageEnMView1->SelectedRow();
     if (i < 0 || i + 1 >= PageCount())
         return;
@@ -170,7 +175,7 @@ void Tmain::ClearPageView()
 void Tmain::DeleteImagesFromList()
 {
     const int row = ImageEnMView1->SelectedRow();
-    if (row < 0)
+    if (row < 0 || ScanRunning())
         return;
     // 1.
     const int t = FPages->Tag(row);
@@ -195,9 +200,16 @@ void Tmain::wdgItemClearItemClick()
     // 1. Stays unchecked when the user declines.
     chkitemCrop->setChecked(false);
     FEditing->CropFrame().chkitemCropItemCheckChanged();
-    // 2.
-    if (!TMessageDlg::Confirm(this, QStringLiteral("msgDeleteAllDocs")))
+    // 2. Pages that would be lost are offered for saving instead.
+    if (ScanRunning())
         return;
+    if (!FUnsaved->Unsaved(WorkValue(), PageTags()).isEmpty()) {
+        if (!AskToKeepUnsavedPages())
+            return;
+    } else if (!TMessageDlg::Confirm(this, QStringLiteral("msgDeleteAllDocs"))) {
+        return;
+    }
+    FUnsaved->Clear();
     // 3.
     var_counter_tag = 0;
     vaR_scan_counter = 0;
@@ -403,7 +415,7 @@ void Tmain::btnZoomMinusClick()
 
 void Tmain::OpenFiles(const QStringList& files)
 {
-    if (files.isEmpty())
+    if (files.isEmpty() || ScanRunning())
         return;
     FReportedFailures.clear();
     // 2.
