@@ -54,6 +54,19 @@ std::string ListText(const std::vector<std::string>& items)
     return s;
 }
 
+const char* UnitText(SANE_Unit unit)
+{
+    switch (unit) {
+    case SANE_UNIT_PIXEL: return "pel";
+    case SANE_UNIT_BIT: return "bit";
+    case SANE_UNIT_MM: return "mm";
+    case SANE_UNIT_DPI: return "dpi";
+    case SANE_UNIT_PERCENT: return "%";
+    case SANE_UNIT_MICROSECOND: return "us";
+    default: return "";
+    }
+}
+
 std::string SourceWord(TScanSource s)
 {
     switch (s) {
@@ -183,7 +196,12 @@ void TScanDevice::SetOption(const std::string& name, const std::string& value)
         while (true) {
             const std::size_t comma = std::min(value.find(',', start), value.size());
             double n = 0;
-            if (!ParseNumber(value.substr(start, comma - start), n) || (!fixed && n != std::floor(n)))
+            std::string item = Lower(value.substr(start, comma - start));
+            // scanimage takes a value with its option's unit after it ("210mm", "300dpi").
+            const char* unit = UnitText(o.Unit);
+            if (*unit && item.size() > std::strlen(unit) && item.compare(item.size() - std::strlen(unit), std::string::npos, unit) == 0)
+                item.erase(item.size() - std::strlen(unit));
+            if (!ParseNumber(item, n) || (!fixed && n != std::floor(n)))
                 throw EScanError(SANE_STATUS_INVAL, "the option " + Quoted(name) + " takes " +
                                                         (fixed ? "numbers" : "whole numbers") + ", not " +
                                                         Quoted(value));

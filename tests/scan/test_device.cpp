@@ -300,6 +300,25 @@ INSTANTIATE_TEST_SUITE_P(
                       TRefusedCase{"unknown", "no-such-option", "1", "has no option"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ScanDevice, ValuesTakeTheirUnitAsScanimageDoes)
+{
+    dev->SetOption("br-x", "50.5mm");
+    EXPECT_EQ(dev->OptionText("br-x"), "50.5");
+    dev->SetOption("resolution", "150DPI");
+    EXPECT_EQ(dev->OptionText("resolution"), "150");
+    EXPECT_THROW(dev->SetOption("resolution", "150mm"), EScanError);
+}
+
+TEST_F(ScanDevice, ResolutionTheDeviceLacksBecomesItsNearestWithANote)
+{
+    const std::vector<std::string> notes = dev->ApplySettings(Settings(1, 2400));
+    EXPECT_EQ(dev->Resolution(), 1200);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("2400"), std::string::npos) << notes[0];
+    EXPECT_NE(notes[0].find("1200 dpi"), std::string::npos) << notes[0];
+    EXPECT_TRUE(dev->ApplySettings(Settings(1, 300)).empty());
+}
+
 TEST_F(ScanDevice, RefusedResolutionLeavesTheOldOne)
 {
     dev->SetOption("resolution", "150");
