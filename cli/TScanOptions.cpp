@@ -7,7 +7,8 @@
 
 namespace {
 
-const char* const ScanHead = R"(Usage: velmaro-cli scan --device NAME [scan options] --output-folder DIR --name BASE [output options]
+const char* const ScanHead =
+    R"(Usage: velmaro-cli scan --device NAME [scan options] --output-folder DIR --name BASE [output options]
 
 Scans with a SANE scanner and saves the pages as convert would, in one
 command. Pages are written as they arrive, so memory stays the same however
@@ -188,8 +189,8 @@ bool ParseScanArgs(const std::vector<std::string>& args, TScanOptions& o, std::s
                 return fail("--repeat must be 1 to 10000");
         } else if (arg == "--set-after") {
             const std::size_t colon = value.find(':');
-            if (colon == std::string::npos || !ParseInt(value.substr(0, colon), o.SetAfterPage) ||
-                o.SetAfterPage < 1 || !SplitOption(value.substr(colon + 1), o.SetAfterName, o.SetAfterValue))
+            if (colon == std::string::npos || !ParseInt(value.substr(0, colon), o.SetAfterPage) || o.SetAfterPage < 1 ||
+                !SplitOption(value.substr(colon + 1), o.SetAfterName, o.SetAfterValue))
                 return fail("--set-after needs PAGE:NAME=VALUE, not \"" + value + "\"");
         }
     }
@@ -203,6 +204,7 @@ bool ParseScanArgs(const std::vector<std::string>& args, TScanOptions& o, std::s
     const TExportSettings& out = o.Output.Settings;
     const bool oneFile = out.SaveMultiPage && (out.SaveFileEXT == ".pdf" || out.SaveFileEXT == ".tif");
     if (o.Output.Naming.Name.UseNumberPages && !oneFile)
-        return fail("--page-count needs one PDF or TIFF file: per-page files are written before the page count is known");
+        return fail(
+            "--page-count needs one PDF or TIFF file: per-page files are written before the page count is known");
     return true;
 }

@@ -49,15 +49,12 @@ void TFrameAssembler::Begin(const SANE_Parameters& p)
     if (FComplete) Reset(); // a finished page nobody took
     if (FInFrame) Fail("a new frame began before the last one ended");
     const bool threePass = p.format == SANE_FRAME_RED || p.format == SANE_FRAME_GREEN || p.format == SANE_FRAME_BLUE;
-    if (!IsSinglePass(p.format) && !threePass)
-        Fail("unknown frame format " + std::to_string(int(p.format)));
+    if (!IsSinglePass(p.format) && !threePass) Fail("unknown frame format " + std::to_string(int(p.format)));
     if (p.depth != 1 && p.depth != 8 && p.depth != 16)
         Fail("unsupported depth of " + std::to_string(p.depth) + " bits");
     if (p.depth == 1 && p.format != SANE_FRAME_GRAY) Fail("1-bit colour frames are not supported");
-    if (p.pixels_per_line <= 0)
-        Fail("the scanner reports a width of " + std::to_string(p.pixels_per_line) + " pixels");
-    if (p.lines == 0 || p.lines < -1)
-        Fail("the scanner reports a height of " + std::to_string(p.lines) + " lines");
+    if (p.pixels_per_line <= 0) Fail("the scanner reports a width of " + std::to_string(p.pixels_per_line) + " pixels");
+    if (p.lines == 0 || p.lines < -1) Fail("the scanner reports a height of " + std::to_string(p.lines) + " lines");
     if (p.pixels_per_line > MaxSide || p.lines > MaxSide)
         Fail("the scanner reports a page of " + std::to_string(p.pixels_per_line) + " x " + std::to_string(p.lines) +
              " pixels; more than " + std::to_string(MaxSide) + " a side is refused");
@@ -72,8 +69,8 @@ void TFrameAssembler::Begin(const SANE_Parameters& p)
 
     if (!FPageOpen) {
         const bool bilevel = p.depth == 1;
-        const long long rowBytes = bilevel ? ((p.pixels_per_line + 31LL) / 32) * 4
-                                           : ((p.pixels_per_line * 3LL + 3) / 4) * 4;
+        const long long rowBytes =
+            bilevel ? ((p.pixels_per_line + 31LL) / 32) * 4 : ((p.pixels_per_line * 3LL + 3) / 4) * 4;
         const long long startRows = p.lines > 0 ? p.lines : std::min<long long>(64, MaxSide);
         if (rowBytes * (p.lines > 0 ? p.lines : 1) > MaxBytes)
             Fail("the scanner reports a page of " + std::to_string(p.pixels_per_line) + " x " +
@@ -138,8 +135,7 @@ void TFrameAssembler::StoreLine(const uint8_t* src)
             // Four pixels to three words at a time.
             for (; x + 4 <= w; x += 4) {
                 const uint32_t a = src[x], b = src[x + 1], c = src[x + 2], d = src[x + 3];
-                const uint32_t words[3] = {a * 0x010101u | b << 24, b * 0x0101u | c * 0x01010000u,
-                                           c | d * 0x01010100u};
+                const uint32_t words[3] = {a * 0x010101u | b << 24, b * 0x0101u | c * 0x01010000u, c | d * 0x01010100u};
                 std::memcpy(dst + 3 * x, words, 12);
             }
 #endif

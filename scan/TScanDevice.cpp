@@ -57,23 +57,34 @@ std::string ListText(const std::vector<std::string>& items)
 const char* UnitText(SANE_Unit unit)
 {
     switch (unit) {
-    case SANE_UNIT_PIXEL: return "pel";
-    case SANE_UNIT_BIT: return "bit";
-    case SANE_UNIT_MM: return "mm";
-    case SANE_UNIT_DPI: return "dpi";
-    case SANE_UNIT_PERCENT: return "%";
-    case SANE_UNIT_MICROSECOND: return "us";
-    default: return "";
+    case SANE_UNIT_PIXEL:
+        return "pel";
+    case SANE_UNIT_BIT:
+        return "bit";
+    case SANE_UNIT_MM:
+        return "mm";
+    case SANE_UNIT_DPI:
+        return "dpi";
+    case SANE_UNIT_PERCENT:
+        return "%";
+    case SANE_UNIT_MICROSECOND:
+        return "us";
+    default:
+        return "";
     }
 }
 
 std::string SourceWord(TScanSource s)
 {
     switch (s) {
-    case TScanSource::Flatbed: return "flatbed";
-    case TScanSource::Feeder: return "document feeder";
-    case TScanSource::Duplex: return "duplex document feeder";
-    default: return "source";
+    case TScanSource::Flatbed:
+        return "flatbed";
+    case TScanSource::Feeder:
+        return "document feeder";
+    case TScanSource::Duplex:
+        return "duplex document feeder";
+    default:
+        return "source";
     }
 }
 
@@ -136,7 +147,8 @@ void TScanDevice::Control(const TScanOption& o, void* value, const std::string& 
     SANE_Int info = 0;
     const SANE_Status status = sane_control_option(FHandle, o.Index, SANE_ACTION_SET_VALUE, value, &info);
     if (status != SANE_STATUS_GOOD)
-        throw EScanError(status, "the option " + Quoted(o.Name) + " = " + Quoted(shown) + ": " + sane_strstatus(status));
+        throw EScanError(status,
+                         "the option " + Quoted(o.Name) + " = " + Quoted(shown) + ": " + sane_strstatus(status));
     if (info & SANE_INFO_RELOAD_OPTIONS) ReadOptions();
 }
 
@@ -199,7 +211,8 @@ void TScanDevice::SetOption(const std::string& name, const std::string& value)
             std::string item = Lower(value.substr(start, comma - start));
             // scanimage takes a value with its option's unit after it ("210mm", "300dpi").
             const char* unit = UnitText(o.Unit);
-            if (*unit && item.size() > std::strlen(unit) && item.compare(item.size() - std::strlen(unit), std::string::npos, unit) == 0)
+            if (*unit && item.size() > std::strlen(unit) &&
+                item.compare(item.size() - std::strlen(unit), std::string::npos, unit) == 0)
                 item.erase(item.size() - std::strlen(unit));
             if (!ParseNumber(item, n) || (!fixed && n != std::floor(n)))
                 throw EScanError(SANE_STATUS_INVAL, "the option " + Quoted(name) + " takes " +
@@ -223,7 +236,8 @@ void TScanDevice::SetOption(const std::string& name, const std::string& value)
                                                         Quoted(name) + " is out of its range " +
                                                         NumberText(o.Min, !fixed) + ".." + NumberText(o.Max, !fixed));
             if (o.Constraint == SANE_CONSTRAINT_WORD_LIST &&
-                std::none_of(o.Words.begin(), o.Words.end(), [&](double w) { return std::fabs(w - n) <= slack + 1e-9; })) {
+                std::none_of(o.Words.begin(), o.Words.end(),
+                             [&](double w) { return std::fabs(w - n) <= slack + 1e-9; })) {
                 std::vector<std::string> allowed;
                 for (double w : o.Words) allowed.push_back(NumberText(w, !fixed));
                 throw EScanError(SANE_STATUS_INVAL, "the value " + NumberText(n, !fixed) + " of the option " +
@@ -240,7 +254,8 @@ void TScanDevice::SetOption(const std::string& name, const std::string& value)
     case SANE_TYPE_STRING: {
         std::string chosen = value;
         if (o.Constraint == SANE_CONSTRAINT_STRING_LIST) {
-            auto it = std::find_if(o.Strings.begin(), o.Strings.end(), [&](const std::string& s) { return Lower(s) == v; });
+            auto it =
+                std::find_if(o.Strings.begin(), o.Strings.end(), [&](const std::string& s) { return Lower(s) == v; });
             if (it == o.Strings.end())
                 throw EScanError(SANE_STATUS_INVAL, Quoted(value) + " is not a value of the option " + Quoted(name) +
                                                         " (" + ListText(o.Strings) + ")");
@@ -261,7 +276,8 @@ void TScanDevice::SetOption(const std::string& name, const std::string& value)
 void TScanDevice::PressButton(const std::string& name)
 {
     const TScanOption& o = Writable(name);
-    if (o.Type != SANE_TYPE_BUTTON) throw EScanError(SANE_STATUS_INVAL, "the option " + Quoted(name) + " is not a button");
+    if (o.Type != SANE_TYPE_BUTTON)
+        throw EScanError(SANE_STATUS_INVAL, "the option " + Quoted(name) + " is not a button");
     Control(o, nullptr, name);
 }
 
@@ -272,7 +288,9 @@ void TScanDevice::SetNumber(const std::string& name, double value, int round)
         throw EScanError(SANE_STATUS_INVAL, "the option " + Quoted(name) + " is not a number");
     const bool fixed = o.Type == SANE_TYPE_FIXED;
     const double units = fixed ? value * (1 << SANE_FIXED_SCALE_SHIFT) : value;
-    SANE_Word w = SANE_Word(round < 0 ? std::floor(units + 1e-9) : round > 0 ? std::ceil(units - 1e-9) : std::round(units));
+    SANE_Word w = SANE_Word(round < 0   ? std::floor(units + 1e-9)
+                            : round > 0 ? std::ceil(units - 1e-9)
+                                        : std::round(units));
     if (o.Constraint == SANE_CONSTRAINT_RANGE)
         w = fixed ? std::clamp(w, SANE_Word(SANE_FIX(o.Min)), SANE_Word(SANE_FIX(o.Max)))
                   : std::clamp(w, SANE_Word(o.Min), SANE_Word(o.Max));
@@ -305,18 +323,20 @@ std::vector<std::string> TScanDevice::ApplySettings(const TScanSettings& s)
     // scan area than the flatbed.
     if (s.Source != TScanSource::Default) {
         const TSourceNames names = FindSources(FOptions);
-        const std::string& source = s.Source == TScanSource::Flatbed ? names.Flatbed
+        const std::string& source = s.Source == TScanSource::Flatbed  ? names.Flatbed
                                     : s.Source == TScanSource::Feeder ? names.Feeder
                                                                       : names.Duplex;
         if (source.empty())
-            throw EScanError(SANE_STATUS_UNSUPPORTED, "the scanner " + Quoted(FName) + " has no " + SourceWord(s.Source));
+            throw EScanError(SANE_STATUS_UNSUPPORTED,
+                             "the scanner " + Quoted(FName) + " has no " + SourceWord(s.Source));
         SetOption(SANE_NAME_SCAN_SOURCE, source);
     }
 
     const std::optional<TModeChoice> mode = ChooseMode(FOptions, s.Color);
     if (!mode) {
         const char* what = s.Color == 0 ? "black and white" : s.Color == 1 ? "grey" : "colour";
-        throw EScanError(SANE_STATUS_UNSUPPORTED, std::string("the scanner ") + Quoted(FName) + " does not scan in " + what);
+        throw EScanError(SANE_STATUS_UNSUPPORTED,
+                         std::string("the scanner ") + Quoted(FName) + " does not scan in " + what);
     }
     if (!mode->Mode.empty()) SetOption(SANE_NAME_SCAN_MODE, mode->Mode);
     if (mode->Depth > 0) SetNumber(SANE_NAME_BIT_DEPTH, mode->Depth);
