@@ -2,12 +2,15 @@
 
 #include "PageThumbnail.h"
 #include "QImageBridge.h"
+#include "TPageLimits.h"
 #include "VelmaroError.h"
 
 #include <poppler-qt6.h>
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 namespace {
@@ -36,6 +39,13 @@ std::string Reason(const std::string& what)
 }
 
 std::string PageName(int index) { return "page " + std::to_string(index + 1); }
+
+// Poppler asks between drawing steps whether to stop; the payload is the
+// deadline in milliseconds since the epoch.
+bool PastDeadline(const QVariant& deadline)
+{
+    return QDateTime::currentMSecsSinceEpoch() > deadline.toLongLong();
+}
 
 } // namespace
 
@@ -82,7 +92,15 @@ QImage TPdfFile::Render(int index, double dpi)
 {
     std::unique_ptr<Poppler::Page> page = FDoc->page(index);
     if (!page) throw EVelmaroError(Reason("cannot read " + PageName(index)), FPath.toStdString());
-    QImage img = page->renderToImage(dpi, dpi);
+    const int seconds = TPageLimits::Current().PageTimeoutSeconds;
+    const qint64 deadline = seconds > 0 ? QDateTime::currentMSecsSinceEpoch() + qint64(seconds) * 1000
+                                        : std::numeric_limits<qint64>::max();
+    QImage img = page->renderToImage(dpi, dpi, -1, -1, -1, -1, Poppler::Page::Rotate0, nullptr, nullptr,
+                                     seconds > 0 ? PastDeadline : nullptr, QVariant(deadline));
+    if (seconds > 0 && PastDeadline(QVariant(deadline)))
+        throw EVelmaroError("rendering " + PageName(index) + " took longer than " + std::to_string(seconds) +
+                                " seconds",
+                            FPath.toStdString());
     if (img.isNull()) throw EVelmaroError(Reason("cannot render " + PageName(index)), FPath.toStdString());
     return img;
 }
@@ -90,6 +108,7 @@ QImage TPdfFile::Render(int index, double dpi)
 TIEBitmap TPdfFile::RenderPage(int index)
 {
     const TPdfPageLayout layout = Layout(index);
+    TPageLimits::Check(uint64_t(layout.Width), uint64_t(layout.Height), FPath.toStdString(), index + 1);
     if (layout.ImagePage) {
         TIEBitmap out = FReader->ReadImagePage(index);
         tlsPopplerMessage.clear();
@@ -106,6 +125,7 @@ QImage TPdfFile::Thumbnail(int index, int boxWidth, int boxHeight, TPdfPageLayou
     layout = Layout(index);
     QImage thumb;
     if (layout.ImagePage) {
+        TPageLimits::Check(uint64_t(layout.Width), uint64_t(layout.Height), FPath.toStdString(), index + 1);
         thumb = PageThumbnail(FReader->ReadImagePage(index), boxWidth, boxHeight);
     } else {
         const double scale = std::min(boxWidth / layout.PageWidthPt, boxHeight / layout.PageHeightPt);

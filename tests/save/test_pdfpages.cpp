@@ -7,6 +7,7 @@
 // with tiff2pdf and img2pdf and must come back exactly as the originals.
 #include "PageThumbnail.h"
 #include "QImageBridge.h"
+#include "TPageLimits.h"
 #include "TPageLoader.h"
 #include "TPdfFile.h"
 #include "TestSupport.h"
@@ -18,7 +19,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -282,6 +285,17 @@ TEST_F(PdfPages, ErrorsNameTheFileAndThePage)
     }
     std::ofstream(FDir / "text.pdf") << "%PDF-1.4\nnothing else\n";
     EXPECT_THROW(TPdfFile(Q(FDir / "text.pdf")), EVelmaroError);
+
+    // The page size limits hold for image pages and rendered pages alike.
+    const TPageLimits saved = TPageLimits::Current();
+    TPageLimits small = saved;
+    small.MaxPixels = 150;
+    TPageLimits::SetCurrent(small);
+    TPdfFile rendered(Q(Write({"rendered", TKind::Grey, 10, 5, std::string(Upright) + " 0 0 1 1 re f"})));
+    EXPECT_THROW(pdf.RenderPage(0), EVelmaroError);
+    EXPECT_THROW(rendered.RenderPage(0), EVelmaroError);
+    TPageLimits::SetCurrent(saved);
+    EXPECT_NO_THROW(pdf.RenderPage(0));
 }
 
 // ---------------------------------------------------------------------------
@@ -379,6 +393,87 @@ TEST(CorpusPdfPages, Jbig2PagesInFourOrientations)
         EXPECT_GT(LargestDifference(Cells(mine.mirrored(true, true)), Cells(ref)), 60);
     }
 }
+
+
+// ---------------------------------------------------------------------------
+// Saved again: a scanned PDF through the export (velmaro-cli runs the same
+// page steps and writers as the Save command).
+
+#ifdef VELMARO_CLI
+std::string Convert(const TempDir& dir, const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(VELMARO_CLI),
+            QStringList{"convert"} + args + QStringList{"--output-folder", Q(dir.Path()), "--name", "out"});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return "velmaro-cli failed: " + p.readAllStandardError().toStdString();
+    return {};
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ScannedPdfSavedAgain, G4TiffAndPngHoldTheOriginalPixelsAndACropCutsTheSameRegion)
+{
+    REQUIRE_CORPUS();
+    if (!Tool("tiff2pdf"))
+        GTEST_SKIP() << "tiff2pdf is not installed";
+    TempDir dir;
+    const QString pdf = Q(dir / "feyn.pdf");
+    ASSERT_TRUE(RunTool("tiff2pdf", {"-o", pdf, Q(Corpus("text/original/feyn.tif"))}));
+    const TIEBitmap original = LoadPage(Q(Corpus("text/original/feyn.tif")), 0);
+
+    ASSERT_EQ(Convert(dir, {"--format", "tiff", "--color", "bw", "--compression", "g4", pdf}), "");
+    EXPECT_TRUE(LoadPage(Q(dir / "out.tif"), 0) == original);
+    ASSERT_EQ(Convert(dir, {"--format", "png", "--color", "bw", pdf}), "");
+    const TIEBitmap png = LoadPage(Q(dir / "out.png"), 0);
+    EXPECT_EQ(png.PixelFormat(), TIEPixelFormat::ie1g);
+    EXPECT_TRUE(png == original);
+
+    // The crop frame is in the page's own pixels: 640 x 480 from (100, 200).
+    std::filesystem::remove(dir / "out.png");
+    ASSERT_EQ(Convert(dir, {"--format", "png", "--color", "bw", "--crop", "100,200,640,480", pdf}), "");
+    TIEBitmap expected(640, 480, TIEPixelFormat::ie1g);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) expected.SetBit(x, y, original.GetBit(100 + x, 200 + y));
+    EXPECT_TRUE(LoadPage(Q(dir / "out.png"), 0) == expected);
+}
+
+TEST(ScannedPdfSavedAgain, GreyPageStaysGrey)
+{
+    REQUIRE_CORPUS();
+    if (!Tool("img2pdf"))
+        GTEST_SKIP() << "img2pdf is not installed";
+    TempDir dir;
+    const QString pdf = Q(dir / "grey.pdf");
+    const QString source = Q(Corpus("text/png/hebrew-nikud-genesis-1-2.norm.png"));
+    ASSERT_TRUE(RunTool("img2pdf", {"-o", pdf, source}));
+    ASSERT_EQ(Convert(dir, {"--format", "png", "--color", "grey", pdf}), "");
+    EXPECT_TRUE(LoadPage(Q(dir / "out.png"), 0) == LoadPage(source, 0));
+}
+
+TEST(ScannedPdfSavedAgain, AutoPaperIsThePageTheImageWasScannedOn)
+{
+    REQUIRE_CORPUS();
+    struct {
+        const char* Input;
+        const char* MediaBox;
+    } cases[] = {
+        {"documents/bois-2-5-g4.tif:1", "/MediaBox [0 0 612 792 ]"},      // US Letter, 300 dpi
+        {"text/png/lucasta.047.png", "/MediaBox [0 0 697 1230 ]"},       // no resolution: 110 ppi
+        {"text/original/8071_093.3B.tif", "/MediaBox [0 0 795 612 ]"},  // landscape, 300 dpi
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Input);
+        TempDir dir;
+        ASSERT_EQ(Convert(dir, {"--format", "pdf", "--color", "bw", "--paper", "Auto", Q(Corpus(c.Input))}), "");
+        EXPECT_NE(ReadBytes(dir / "out.pdf").find(c.MediaBox), std::string::npos);
+    }
+}
+#endif
 
 } // namespace
 
