@@ -8,6 +8,7 @@
 #include <TSaveCard.h>
 #include <TSaveExportRun.h>
 #include <TfrmSaveAs.h>
+#include <TVelmaroWorkValue.h>
 #include <TmdVelmaroWorkValue.h>
 
 #include <QAbstractButton>
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -362,6 +364,34 @@ private slots:
         QCOMPARE(d->result(), int(QDialog::Accepted));
         QCOMPARE(d.wv.paramsINI().Lines(), before);
         QVERIFY(QDir(out.path()).isEmpty());
+    }
+
+    void missingDocumentsFolderIsMadeButNotAChosenOne()
+    {
+        // A fresh account: the documents folder, the dialog's default, does
+        // not exist yet. Saving there makes it; a folder the user chose that
+        // has gone still gets the message.
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toUtf8());
+        const QString documents = TVelmaroWorkValue::GetSpecialFolderPath(TVelmaroWorkValue::CSIDL_PERSONAL);
+        QVERIFY(documents.startsWith(home.path()));
+        QVERIFY(!QFileInfo::exists(documents));
+        {
+            Dialog d;
+            QCOMPARE(d->memoSaveSelectFolder->toPlainText(), documents);
+            const QStringList shown = AnswerModals([&] { QTest::mouseClick(d->btnSaveSaveAS, Qt::LeftButton); });
+            QVERIFY(!shown.contains("The output folder does not exist."));
+            QVERIFY(QFileInfo(documents).isDir());
+        }
+        const QString chosen = home.filePath("chosen");
+        {
+            Dialog d({"SaveCurFolder=" + chosen});
+            const QStringList shown = AnswerModals([&] { QTest::mouseClick(d->btnSaveSaveAS, Qt::LeftButton); });
+            QCOMPARE(shown, QStringList{"The output folder does not exist."});
+            QVERIFY(!QFileInfo::exists(chosen));
+        }
+        qputenv("HOME", oldHome);
     }
 
     void cancelStoresNothing()
