@@ -150,6 +150,9 @@ private slots:
     void brushToolStrokesAndUndo();
     void replaceImageKeepsLayersAndEmptiesUndo();
     void realPageFromCorpus();
+    void whitePageStandsOutFromTheView();
+    void gripsAreLargeAndACornerWinsNearIt_data();
+    void gripsAreLargeAndACornerWinsNearIt();
 };
 
 void TestPageView::zoomSteps_data()
@@ -914,6 +917,59 @@ void TestPageView::realPageFromCorpus()
         }
     QVERIFY2(dark > total / 50 && dark < total / 2, qPrintable(QString("%1 of %2").arg(dark).arg(total)));
     QCOMPARE(darkOutside, 0);
+}
+
+void TestPageView::whitePageStandsOutFromTheView()
+{
+    // A white page on the white view: a border just outside its edges and
+    // a shadow below and right of it; inside, the page stays white.
+    TViewFixture f(400, 300);
+    f.View->SetImage(WhiteMono(200, 150));
+    f.View->SetZoom(100);
+    f.Settle();
+    const QImage shot = f.Grab();
+    const QPoint topLeft = f.ScreenPixel(QPointF(0, 0));
+    const QPoint bottomRight = f.ScreenPixel(QPointF(199, 149));
+    QCOMPARE(shot.pixel(topLeft + QPoint(1, 1)), qRgb(255, 255, 255));
+    QCOMPARE(shot.pixel(bottomRight), qRgb(255, 255, 255));
+    QVERIFY(qGray(shot.pixel(topLeft + QPoint(-1, 40))) < 200);        // left border
+    QVERIFY(qGray(shot.pixel(bottomRight + QPoint(1, -40))) < 200);    // right border
+    QVERIFY(qGray(shot.pixel(bottomRight + QPoint(-40, 3))) < 250);    // shadow below
+    QCOMPARE(shot.pixel(topLeft + QPoint(-10, -10)), qRgb(255, 255, 255)); // the view itself
+}
+
+void TestPageView::gripsAreLargeAndACornerWinsNearIt_data()
+{
+    QTest::addColumn<QRectF>("frame");
+    QTest::addColumn<QPointF>("press");   // page pixels (zoom 100)
+    QTest::addColumn<QRectF>("expected"); // after a drag of (+10, -10)
+    // Seven pixels off the bottom-right corner still takes it.
+    QTest::newRow("reach") << QRectF(50, 50, 100, 50) << QPointF(157, 107) << QRectF(50, 50, 110, 40);
+    // A 12-pixel frame: the press is within reach of the top grip and of
+    // the top-right corner, and nearer the corner, which it takes.
+    QTest::newRow("small frame") << QRectF(50, 50, 12, 12) << QPointF(60, 49) << QRectF(50, 40, 22, 22);
+}
+
+void TestPageView::gripsAreLargeAndACornerWinsNearIt()
+{
+    QFETCH(QRectF, frame);
+    QFETCH(QPointF, press);
+    QFETCH(QRectF, expected);
+    QVERIFY(TPageView::GripSize >= 8);
+    TViewFixture f(400, 300);
+    f.View->SetImage(WhiteMono(200, 150));
+    f.View->SetZoom(100);
+    QCOMPARE(f.View->AddLayer(frame), 1);
+    f.View->SetMode(TPageViewMode::Edit);
+    f.Settle();
+    QWidget* vp = f.View->viewport();
+    const QPoint from = f.View->BmpToScr(press).toPoint();
+    const QPoint to = from + QPoint(10, -10);
+    QTest::mousePress(vp, Qt::LeftButton, {}, from);
+    QTest::mouseMove(vp, from + QPoint(5, -5));
+    QTest::mouseMove(vp, to);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+    QCOMPARE(f.View->LayerRect(1), expected);
 }
 
 int main(int argc, char** argv)

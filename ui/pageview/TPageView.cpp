@@ -29,6 +29,10 @@ const QColor kGripFill(0, 255, 0);
 const QColor kGripOutline(0, 0, 0);
 const QColor kLayerOutline(192, 192, 192);
 const QColor kEmptyPageOutline(200, 200, 200);
+// A white page on the white view: a thin border and a soft shadow.
+const QColor kPageBorder(150, 150, 150);
+const QColor kPageShadow(0, 0, 0, 36);
+constexpr int kShadowDepth = 4;
 
 bool IsNativeDisplayFormat(QImage::Format f)
 {
@@ -796,8 +800,26 @@ void TPageView::paintEvent(QPaintEvent* event)
         return;
 
     const QRectF pageRect(0, 0, FImage.width(), FImage.height());
+    const QRect onScreen = BmpToScr(pageRect).toAlignedRect();
+    if (FLayers[0].Visible && !FEmptyPage) {
+        // Right and below the page only, so that a page drawn see-through
+        // shows no shadow under it.
+        for (int d = 2; d <= kShadowDepth; d += 2) {
+            painter.fillRect(QRect(onScreen.right() + 1, onScreen.top() + d, d, onScreen.height()), kPageShadow);
+            painter.fillRect(QRect(onScreen.left() + d, onScreen.bottom() + 1, onScreen.width() - d, d), kPageShadow);
+        }
+    }
     if (FLayers[0].Visible)
         DrawPage(painter, pageRect, nullptr, FLayers[0].Opacity);
+    if (FLayers[0].Visible && !FEmptyPage) {
+        // One pixel just outside each edge (filled, so that no pen falls
+        // half onto the page on a high-density screen).
+        const QRect& r = onScreen;
+        painter.fillRect(QRect(r.left() - 1, r.top() - 1, r.width() + 2, 1), kPageBorder);
+        painter.fillRect(QRect(r.left() - 1, r.bottom() + 1, r.width() + 2, 1), kPageBorder);
+        painter.fillRect(QRect(r.left() - 1, r.top(), 1, r.height()), kPageBorder);
+        painter.fillRect(QRect(r.right() + 1, r.top(), 1, r.height()), kPageBorder);
+    }
     if (FEmptyPage) {
         painter.setPen(QPen(kEmptyPageOutline, 1));
         painter.setBrush(Qt::NoBrush);
@@ -920,7 +942,9 @@ int TPageView::GripAt(const QPointF& screenPos, int index) const
         return -1;
     const QRectF r = BmpToScr(LayerRect(index));
     const double reach = GripSize / 2.0 + kGripSlack;
-    for (int k = 0; k < 8; ++k) {
+    // Corners first: on a small frame the grips overlap, and a press near a
+    // corner means the corner.
+    for (int k : {0, 2, 4, 6, 1, 3, 5, 7}) {
         const QPointF d = GripPoint(r, k) - screenPos;
         if (std::abs(d.x()) <= reach && std::abs(d.y()) <= reach)
             return k;

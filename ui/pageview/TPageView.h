@@ -65,8 +65,9 @@ public:
     static constexpr double MaxZoom = 3200.0;
     static constexpr int DefaultUndoLimit = 20;
     static constexpr int RefineDelayMs = 120;
-    // Grip appearance of the layer box (diameter in screen pixels).
-    static constexpr int GripSize = 5;
+    // Grip appearance of the layer box (diameter in device-independent
+    // pixels): large enough to take with a mouse on any screen.
+    static constexpr int GripSize = 9;
 
     explicit TPageView(QWidget* parent = nullptr);
     ~TPageView() override;
