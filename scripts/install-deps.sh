@@ -14,6 +14,8 @@ packages=(
   sane-airscan
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  openssl file
+  dpkg-dev lintian desktop-file-utils appstream
   qpdf poppler-utils libtiff-tools ghostscript mupdf-tools img2pdf
   imagemagick
   fonts-dejavu-core

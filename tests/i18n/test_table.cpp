@@ -12,8 +12,10 @@
 
 TEST(BuiltinTable, HoldsTheEntriesAndCodesInTheirBlocks)
 {
+    // The 154 entries of the six original blocks come first; panels added
+    // later append blocks of their own after them.
     const auto& strings = BuiltinLocalizeStrings();
-    ASSERT_EQ(strings.size(), 154u);
+    ASSERT_GE(strings.size(), 154u);
     QStringList blocks;
     QList<int> sizes;
     QSet<QString> keys;
@@ -29,9 +31,11 @@ TEST(BuiltinTable, HoldsTheEntriesAndCodesInTheirBlocks)
             ++sizes.last();
         }
     }
-    EXPECT_EQ(blocks, QStringList({"Localization=frmLocalization", "System=frmSystem", "frmMain=frmMain",
-                                   "frmOption=frmSetup", "frmAbout=frmAbout", "frmSave=frmSaveAs"}));
-    EXPECT_EQ(sizes, QList<int>({1, 28, 101, 7, 2, 9}));
+    ASSERT_GE(blocks.size(), 6);
+    EXPECT_EQ(blocks.mid(0, 6), QStringList({"Localization=frmLocalization", "System=frmSystem", "frmMain=frmMain",
+                                             "frmOption=frmSetup", "frmAbout=frmAbout", "frmSave=frmSaveAs"}));
+    EXPECT_EQ(sizes.mid(0, 6), QList<int>({1, 28, 101, 7, 2, 9}));
+    EXPECT_TRUE(IsBlockMarker(strings.size() > 154 ? strings[154].Key : BlockMarkerPrefix));
 
     const auto& codes = BuiltinLanguageCodes();
     ASSERT_EQ(codes.size(), 186u);
