@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <sane/saneopts.h>
+
 #include <memory>
 
 namespace {
@@ -114,6 +116,19 @@ TScanSource TScanCard::ChooseSource(const std::vector<TScanOption>& options, boo
     if (!names.Flatbed.empty())
         return TScanSource::Flatbed;
     return TScanSource::Default;
+}
+
+std::vector<std::pair<std::string, std::string>> TScanCard::WholeBedOptions(const std::vector<TScanOption>& options)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const char* name : {SANE_NAME_SCAN_TL_X, SANE_NAME_SCAN_TL_Y, SANE_NAME_SCAN_BR_X, SANE_NAME_SCAN_BR_Y}) {
+        const TScanOption* o = FindScanOption(options, name);
+        if (!o || !o->Active() || !o->Settable() || o->Constraint != SANE_CONSTRAINT_RANGE)
+            continue;
+        const bool corner = name[0] == 't';
+        out.emplace_back(name, QString::number(corner ? o->Min : o->Max, 'g', 10).toStdString());
+    }
+    return out;
 }
 
 TScanCard::TScanCard(TScanCardHost host, QWidget* parent) : QWidget(parent), FHost(std::move(host))
@@ -424,6 +439,11 @@ void TScanCard::btnScanClick()
             const int dy = wv.prescanResolutionY() > 0 ? wv.prescanResolutionY() : dx;
             FSettings.Area = AreaFromPrescan(a.Left(), a.Top(), a.Right(), a.Bottom(), dx, dy);
         }
+        // Without an area the whole bed is scanned, whatever area an
+        // earlier scan left on the device.
+        FSettings.Options.clear();
+        if (!FSettings.AreaEnabled)
+            FSettings.Options = WholeBedOptions(options);
         // 7. and 8.
         ok = Acquire(options);
         FScanning = false;

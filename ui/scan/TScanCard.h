@@ -41,6 +41,8 @@ public:
 
     // Which of the device's sources a scan uses for the check items.
     static TScanSource ChooseSource(const std::vector<TScanOption>& options, bool feeder, bool duplex);
+    // Geometry option values that cover the device's whole scan bed.
+    static std::vector<std::pair<std::string, std::string>> WholeBedOptions(const std::vector<TScanOption>& options);
 
     explicit TScanCard(TScanCardHost host, QWidget* parent = nullptr);
     ~TScanCard() override;

@@ -185,6 +185,7 @@ void TfrmPreview::btnPreviewPrescanningClick()
     settings.Resolution = wv.curResolution() > 0 ? wv.curResolution() : 200;
     settings.Source = TScanCard::ChooseSource(options, wv.curFeederEnabled(), false);
     settings.AreaEnabled = false;
+    settings.Options = TScanCard::WholeBedOptions(options);
     // 4.
     FPrescanning = true;
     btnPreviewPrescanning->setEnabled(false);
