@@ -16,6 +16,20 @@ namespace {
 
 constexpr std::size_t kBufferSize = 256 * 1024;
 
+// A file-size limit (ulimit -f) would otherwise end the program with SIGXFSZ
+// and no message; ignored, it is a write that fails with EFBIG like a full
+// disk. A program that handles the signal itself keeps its handler.
+void IgnoreFileSizeSignal()
+{
+    static const bool done = [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            std::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)done;
+}
+
 std::string SystemReason(int err) { return std::strerror(err); }
 
 // Writes all bytes or reports how many were written before the medium failed.
@@ -61,6 +75,7 @@ std::size_t TMemoryStream::Read(void* data, std::size_t count)
 
 TFileStream::TFileStream(const std::string& path, Mode mode) : FPath(path)
 {
+    IgnoreFileSizeSignal();
     int flags = O_CLOEXEC;
     switch (mode) {
     case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
@@ -75,6 +90,7 @@ TFileStream::TFileStream(const std::string& path, Mode mode) : FPath(path)
 
 TFileStream::TFileStream(int fd, std::string path) : FFd(fd), FPath(std::move(path))
 {
+    IgnoreFileSizeSignal();
     struct stat st {};
     if (::fstat(FFd, &st) == 0) FFileSize = uint64_t(st.st_size);
 }
@@ -208,17 +224,6 @@ TTempFileStream::TTempFileStream(std::pair<int, std::string> opened)
 
 namespace {
 
-void IgnoreFileSizeSignal()
-{
-    static const bool done = [] {
-        struct sigaction current {};
-        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-            std::signal(SIGXFSZ, SIG_IGN);
-        return true;
-    }();
-    (void)done;
-}
-
 // Naming an unnamed file needs /proc (or the capability to link by
 // descriptor, which root has); without either the file could never get its
 // name, so it is not made unnamed in the first place.
@@ -249,7 +254,6 @@ std::string HiddenName(const std::string& folder)
 
 TAtomicFile::TAtomicFile(const std::string& targetPath) : FTarget(targetPath)
 {
-    IgnoreFileSizeSignal();
     const std::size_t slash = targetPath.rfind('/');
     FFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : targetPath.substr(0, slash);
     int fd = -1;

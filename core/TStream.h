@@ -46,7 +46,10 @@ private:
     uint64_t FPos = 0;
 };
 
-// A buffered stream on a POSIX file descriptor.
+// A buffered stream on a POSIX file descriptor. Creating the first one in a
+// process sets SIGXFSZ to be ignored (unless the program handles it), so that
+// a file-size limit is a failed write with the system's reason, not a silent
+// end of the program.
 class TFileStream : public TStream {
 public:
     enum class Mode { Create, ReadWrite, Read };
@@ -108,10 +111,6 @@ private:
 // (".velmaro-XXXXXX", so a target name of 255 bytes still works) that is
 // removed on every error path. If the writer is destroyed without Commit(),
 // or Commit() fails, the target is untouched and nothing stays behind.
-//
-// Creating the first one in a process sets SIGXFSZ to be ignored (unless the
-// program handles it), so that a file-size limit is a failed write with a
-// message, not a silent end of the program.
 class TAtomicFile {
 public:
     explicit TAtomicFile(const std::string& targetPath);

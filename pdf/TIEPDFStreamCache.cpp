@@ -4,6 +4,8 @@
 #include "VelmaroError.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 uint64_t TIEPDFStreamCache::Append(const uint8_t* data, std::size_t length)
@@ -13,7 +15,9 @@ uint64_t TIEPDFStreamCache::Append(const uint8_t* data, std::size_t length)
     // Flushed at once: the data is to leave memory now, and a full disk is
     // reported for the page being added, not later at the save.
     if ((length != 0 && FFile.Write(data, length) != length) || !FFile.Flush())
-        throw EVelmaroError("cannot write the temporary file", FFile.Path());
+        throw EVelmaroError(std::string("cannot write the temporary file: ") +
+                                std::strerror(FFile.WriteError() ? FFile.WriteError() : EIO),
+                            FFile.Path());
     return offset;
 }
 

@@ -5,6 +5,8 @@
 #include "TStream.h"
 #include "VelmaroError.h"
 
+#include <cstring>
+
 TIETIFFFileWriter::TIETIFFFileWriter(const std::string& path, TIEProgressRecord* progress)
     : FFile(std::make_unique<TAtomicFile>(path)),
       FOwnProgress(progress ? nullptr : std::make_unique<TIEProgressRecord>()),
@@ -24,7 +26,7 @@ int TIETIFFFileWriter::AddPage(const TIEBitmap& bitmap, TIOParams& params)
     if (!stream.Flush()) {
         FFailed = true;
         FProgress->Aborting = true;
-        throw EVelmaroError("cannot write file: the medium refused data (disk full or I/O error)",
+        throw EVelmaroError(std::string("cannot write file: ") + std::strerror(stream.WriteError()),
                             FFile->TargetPath());
     }
     // Each page goes after the last: its index is the current page count.
@@ -37,6 +39,9 @@ int TIETIFFFileWriter::AddPage(const TIEBitmap& bitmap, TIOParams& params)
     } catch (const EVelmaroError& e) {
         FFailed = true;
         if (!e.Path().empty()) throw;
+        // The system's reason (a full disk, a file-size limit) says more.
+        if (const int err = stream.WriteError())
+            throw EVelmaroError(std::string("cannot write file: ") + std::strerror(err), FFile->TargetPath());
         throw EVelmaroError(e.what(), FFile->TargetPath());
     }
     if (pages == 0) {

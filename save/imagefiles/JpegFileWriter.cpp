@@ -5,6 +5,7 @@
 #include "VelmaroError.h"
 
 #include <algorithm>
+#include <cstring>
 
 int JpegQualityForIndex(int index)
 {
@@ -24,6 +25,9 @@ void SaveToFileJPEG(const TIEBitmap& bitmap, int quality, int dpi, const std::st
     try {
         EncodeJPEG(bitmap, params, file.Stream());
     } catch (const EVelmaroError& e) {
+        // The system's reason (a full disk, a file-size limit) says more.
+        if (const int err = file.Stream().WriteError())
+            throw EVelmaroError(std::string("cannot write file: ") + std::strerror(err), path);
         throw EVelmaroError(e.what(), path);
     }
     file.Commit();

@@ -84,6 +84,9 @@ void SaveToFilePNG(const TIEBitmap& bitmap, int dpi, const std::string& path)
     try {
         WritePng(bitmap, dpi, file.Stream());
     } catch (const EVelmaroError& e) {
+        // The system's reason (a full disk, a file-size limit) says more.
+        if (const int err = file.Stream().WriteError())
+            throw EVelmaroError(std::string("cannot write file: ") + std::strerror(err), path);
         throw EVelmaroError(e.what(), path);
     }
     file.Commit();

@@ -284,8 +284,9 @@ TEST(CliLimits, FileSizeLimitExitsOneWithAMessageAndLeavesNothing)
     TempDir in, out;
     const std::string input = in / "pages.tif";
     WriteNoiseTiff(input, 600, 800, 4);
-    for (const char* format : {"pdf", "tiff", "png"}) {
-        const TEnd e = RunCli(ConvertArgs(input, out.Path(), format, std::string(format) == "png"), in / "err.txt",
+    for (const char* format : {"pdf", "tiff", "png", "jpeg"}) {
+        const bool perPage = std::string(format) == "png" || std::string(format) == "jpeg";
+        const TEnd e = RunCli(ConvertArgs(input, out.Path(), format, perPage), in / "err.txt",
                            64 * 1024);
         ASSERT_TRUE(WIFEXITED(e.Status)) << format << " ended by signal " << WTERMSIG(e.Status);
         EXPECT_EQ(WEXITSTATUS(e.Status), 1) << format << ": " << e.Err;
