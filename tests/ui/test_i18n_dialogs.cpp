@@ -243,8 +243,8 @@ void TestI18nDialogs::optionsOpenFromSideBar()
     const QRect about = bar->visualItemRect(bar->item(Tmain::ItemAbout));
     QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, about.center());
     QCOMPARE(seen, QStringList({"TfrmOptions:Options", "TfrmAbout:About"}));
-    // Click items leave the marked item as it was.
-    QCOMPARE(FMain->MarkedSideItem(), int(Tmain::ItemScan));
+    // Click items leave the mark on the card on show.
+    QCOMPARE(FMain->MarkedSideItem(), int(Tmain::ItemOpen));
 }
 
 void TestI18nDialogs::pickerItemsAndOk()

@@ -3,6 +3,9 @@
 // incoming pages, the page view's zoom bar and re-localization. Each test
 // runs with its own settings, data and install folders.
 #include "TDataModule1.h"
+#include "TSaveCard.h"
+#include "TPageEditing.h"
+#include "TBrushCard.h"
 #include "TMessageDlg.h"
 #include "TPageListModel.h"
 #include "TPageView.h"
@@ -11,6 +14,7 @@
 #include "Tmain.h"
 #include "VelmaroError.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -130,8 +134,9 @@ private slots:
     void init();
     void cleanup();
 
-    void startupShowsOpenCardWithScanMarked();
+    void startupShowsOpenCardAndMarksIt();
     void navigationNeedsPages();
+    void keyboardShortcuts();
     void openFilesInOrderWithRecords();
     void damagedFileBesideGoodOne();
     void deletePagesTwoAndFour();
@@ -199,15 +204,18 @@ void TestMainWindow::Stop()
     }
 }
 
-void TestMainWindow::startupShowsOpenCardWithScanMarked()
+void TestMainWindow::startupShowsOpenCardAndMarksIt()
 {
     Start();
     QCOMPARE(FMain->windowTitle(), QString("VELMARO"));
     QCOMPARE(FMain->ActiveCard(), int(Tmain::CardOpenFile));
-    QCOMPARE(FMain->MarkedSideItem(), int(Tmain::ItemScan));
-    QCOMPARE(FMain->AdvVerticalPolyList2->currentRow(), int(Tmain::ItemScan));
+    QCOMPARE(FMain->MarkedSideItem(), int(Tmain::ItemOpen));
+    QCOMPARE(FMain->AdvVerticalPolyList2->currentRow(), int(Tmain::ItemOpen));
     QCOMPARE(FMain->AdvVerticalPolyList2->item(Tmain::ItemOpen)->text(), QString("Open"));
-    QCOMPARE(FMain->btnDeleteSelectImage->toolTip(), QString("Delete select image(s)"));
+    QCOMPARE(FMain->btnDeleteSelectImage->toolTip(), QString("Delete select image(s) (Del)"));
+    // Nothing to edit yet.
+    QVERIFY(!FMain->cardEdit->isEnabled());
+    QVERIFY(!FMain->cardBrush->isEnabled());
     QVERIFY(FMain->btnFitToHeight->isChecked());
     QVERIFY(!FMain->btnFitToWidth->isChecked());
     QVERIFY(QDir(ScanDocs()).exists());
@@ -222,31 +230,144 @@ void TestMainWindow::navigationNeedsPages()
         QListWidget* bar = FMain->AdvVerticalPolyList2;
         QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->visualItemRect(bar->item(item)).center());
     };
-    // With no pages Edit and Save keep the card, but the item is marked.
+    // The marked item names the card on show after every selection,
+    // including those refused for want of pages.
+    const auto shows = [this](int card) {
+        QCOMPARE(FMain->ActiveCard(), card);
+        QCOMPARE(FMain->MarkedSideItem(), Tmain::SideItemOfCard(card));
+        QCOMPARE(FMain->AdvVerticalPolyList2->currentRow(), Tmain::SideItemOfCard(card));
+    };
     select(Tmain::ItemEdit);
-    QCOMPARE(FMain->ActiveCard(), int(Tmain::CardOpenFile));
-    QCOMPARE(FMain->MarkedSideItem(), int(Tmain::ItemEdit));
+    shows(Tmain::CardOpenFile);
+    select(Tmain::ItemBrush);
+    shows(Tmain::CardOpenFile);
     select(Tmain::ItemSave);
-    QCOMPARE(FMain->ActiveCard(), int(Tmain::CardOpenFile));
+    shows(Tmain::CardOpenFile);
     select(Tmain::ItemScan);
-    QCOMPARE(FMain->ActiveCard(), int(Tmain::CardScan));
-    // "About" is a click item: it never becomes the marked item.
+    shows(Tmain::CardScan);
+    // "About" is a click item: its dialog comes and goes, the mark stays.
+    QTimer closer;
+    QStringList dialogs;
+    connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            dialogs << modal->metaObject()->className();
+            modal->close();
+        }
+    });
+    closer.start(10);
     select(Tmain::ItemAbout);
-    QCOMPARE(FMain->MarkedSideItem(), int(Tmain::ItemScan));
+    closer.stop();
+    QCOMPARE(dialogs.size(), 1);
+    shows(Tmain::CardScan);
 
     FMain->OpenFiles({Fixture("page.png")});
     QVERIFY(FMain->WaitForThumbnails());
+    QVERIFY(FMain->cardEdit->isEnabled());
+    QVERIFY(FMain->cardBrush->isEnabled());
     select(Tmain::ItemEdit);
-    QCOMPARE(FMain->ActiveCard(), int(Tmain::CardEdit));
+    shows(Tmain::CardEdit);
     select(Tmain::ItemBrush);
-    QCOMPARE(FMain->ActiveCard(), int(Tmain::CardBrush));
+    shows(Tmain::CardBrush);
     QCOMPARE(FMain->ImageEnView1->Mode(), TPageViewMode::Brush);
     select(Tmain::ItemSave);
-    QCOMPARE(FMain->ActiveCard(), int(Tmain::CardSave));
+    shows(Tmain::CardSave);
     QCOMPARE(FMain->ImageEnView1->Mode(), TPageViewMode::Save);
     select(Tmain::ItemOpen);
-    QCOMPARE(FMain->ActiveCard(), int(Tmain::CardOpenFile));
+    shows(Tmain::CardOpenFile);
     QCOMPARE(FMain->ImageEnView1->Mode(), TPageViewMode::Edit);
+    // "Clear" shows the Edit card, marked, its controls off again.
+    TBoxAnswerer yes;
+    select(Tmain::ItemClear);
+    QCOMPARE(yes.Texts.size(), 1);
+    shows(Tmain::CardEdit);
+    QVERIFY(!FMain->cardEdit->isEnabled());
+    QVERIFY(!FMain->cardBrush->isEnabled());
+}
+
+void TestMainWindow::keyboardShortcuts()
+{
+    for (int i = 0; i < 3; ++i)
+        WriteImage(Fixture(QString("k%1.png").arg(i)), 40 + 10 * i, 60, Qt::white, 150);
+    Start();
+    FMain->OpenFiles({Fixture("k0.png"), Fixture("k1.png"), Fixture("k2.png")});
+    QVERIFY(FMain->WaitForThumbnails());
+    FMain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FMain.get()));
+    FMain->ImageEnMView1->setFocus();
+    const auto key = [this](QKeySequence k) { QTest::keySequence(FMain.get(), k); };
+    const auto shown = [this] { return FMain->ImageEnView1->PageSize().width(); };
+
+    // Each key is shown in its button's tooltip.
+    QVERIFY(FMain->itOpenBrowser->toolTip().endsWith("(Ctrl+O)"));
+    QVERIFY(FMain->FSaveCard->btnSave->toolTip().endsWith("(Ctrl+S)"));
+    QVERIFY(FMain->FEditing->BrushCard()->itmUndo->toolTip().endsWith("(Ctrl+Z)"));
+    QVERIFY(FMain->btnDeleteSelectImage->toolTip().endsWith("(Del)"));
+    QVERIFY(FMain->btnCheckAll->toolTip().endsWith("(Ctrl+A)"));
+
+    // Moving through the pages shows each one.
+    key(QKeySequence(Qt::Key_Home));
+    QCOMPARE(FMain->ImageEnMView1->SelectedRow(), 0);
+    QCOMPARE(shown(), 40);
+    key(QKeySequence(Qt::Key_PageDown));
+    QCOMPARE(shown(), 50);
+    key(QKeySequence(Qt::Key_End));
+    QCOMPARE(shown(), 60);
+    key(QKeySequence(Qt::Key_PageDown));
+    QCOMPARE(FMain->ImageEnMView1->SelectedRow(), 2);
+    key(QKeySequence(Qt::Key_PageUp));
+    QCOMPARE(FMain->ImageEnMView1->SelectedRow(), 1);
+    QCOMPARE(shown(), 50);
+
+    // Ctrl+A checks all pages; Delete removes the selected one.
+    FMain->btnUnCheckAllClick();
+    key(QKeySequence(Qt::CTRL | Qt::Key_A));
+    QCOMPARE(int(FMain->CheckedPageTags().size()), 3);
+    key(QKeySequence(Qt::Key_Delete));
+    QCOMPARE(FMain->PageCount(), 2);
+    QCOMPARE(FMain->PageRecord(FMain->PageTags()[1]).MultiPageFilePath(), Fixture("k2.png"));
+
+    // Ctrl+Z takes back a brush stroke.
+    FMain->wdgItemBrushItemSelect();
+    QCOMPARE(FMain->ActiveCard(), int(Tmain::CardBrush));
+    QWidget* vp = FMain->ImageEnView1->viewport();
+    const QPoint at = FMain->ImageEnView1->BmpToScr(QPointF(20, 30)).toPoint();
+    QTest::mousePress(vp, Qt::LeftButton, {}, at);
+    QTest::mouseMove(vp, at + QPoint(5, 5));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, at + QPoint(5, 5));
+    QVERIFY(FMain->ImageEnView1->CanUndo());
+    key(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QVERIFY(!FMain->ImageEnView1->CanUndo());
+
+    // Ctrl+O and Ctrl+S open their dialogs (closed again here).
+    QTimer closer;
+    QStringList dialogs;
+    connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            dialogs << modal->metaObject()->className();
+            modal->close();
+        }
+    });
+    closer.start(10);
+    key(QKeySequence(Qt::CTRL | Qt::Key_O));
+    // The offscreen platform gives the window back no focus of its own.
+    FMain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FMain.get()));
+    key(QKeySequence(Qt::CTRL | Qt::Key_S));
+    closer.stop();
+    QCOMPARE(dialogs, QStringList({"TOpenImageDialog", "TfrmSaveAs"}));
+    QCOMPARE(FMain->ActiveCard(), int(Tmain::CardSave));
+    FMain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FMain.get()));
+
+    // F11 toggles full screen; Ctrl+Q closes the window.
+    key(QKeySequence(Qt::Key_F11));
+    QVERIFY(FMain->isFullScreen());
+    key(QKeySequence(Qt::Key_F11));
+    QVERIFY(!FMain->isFullScreen());
+    // The painted page asks whether to keep it: discarded.
+    TBoxAnswerer discard({QMessageBox::Discard});
+    key(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QVERIFY(!FMain->isVisible());
 }
 
 void TestMainWindow::openFilesInOrderWithRecords()
@@ -337,12 +458,16 @@ void TestMainWindow::damagedFileBesideGoodOne()
     TBoxAnswerer boxes;
     FMain->OpenFiles({Fixture("bad.png"), Fixture("broken.pdf"), Fixture("good.png"), Fixture("cut.png")});
     QVERIFY(FMain->WaitForThumbnails());
-    QTRY_COMPARE(boxes.Texts.size(), 3);
-    QVERIFY2(boxes.Texts[0].startsWith("Error encountered loading file:  "), qPrintable(boxes.Texts[0]));
-    QVERIFY2(boxes.Texts[0].contains("bad.png"), qPrintable(boxes.Texts[0]));
-    QVERIFY2(boxes.Texts[1].startsWith("Error encountered loading PDF file: "), qPrintable(boxes.Texts[1]));
-    QVERIFY2(boxes.Texts[2].startsWith("Error encountered loading file:  ") && boxes.Texts[2].contains("cut.png"),
-             qPrintable(boxes.Texts[2]));
+    // One box, one line per damaged file with its reason, in the order opened.
+    QTRY_COMPARE(boxes.Texts.size(), 1);
+    const QStringList lines = boxes.Texts[0].split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[0].startsWith("Error encountered loading file:  ") && lines[0].contains("bad.png"),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith("Error encountered loading PDF file: ") && lines[1].contains("broken.pdf"),
+             qPrintable(lines[1]));
+    QVERIFY2(lines[2].startsWith("Error encountered loading file:  ") && lines[2].contains("cut.png"),
+             qPrintable(lines[2]));
     QCOMPARE(boxes.Titles[0], QString("Error"));
     QCOMPARE(boxes.Buttons[0], QString("OK"));
     // Only the good file stays in the list; the cut file's record stays unused.
@@ -476,7 +601,7 @@ void TestMainWindow::clearDeclinedThenAccepted()
     QCOMPARE(FMain->var_counter_tag, 0);
     QCOMPARE(FMain->vaR_scan_counter, 0);
     QCOMPARE(FMain->ActiveCard(), int(Tmain::CardEdit));
-    QCOMPARE(FMain->MarkedSideItem(), int(Tmain::ItemScan));
+    QCOMPARE(FMain->MarkedSideItem(), int(Tmain::ItemEdit));
     QVERIFY(!QFile::exists(ScanDocs() + "0.bmp"));
     QVERIFY(!QFile::exists(FData.path() + "/VELMARO/tmp/1.bmp"));
     // The first page after "Clear" gets tag 0 and page file 0.bmp.
@@ -774,9 +899,11 @@ void TestMainWindow::corpusDocuments()
                       corpus.filePath("damaged/bois-2-5-g4-truncated-half.tif"),
                       corpus.filePath("text/original/lucasta.047.jpg")});
     QVERIFY(FMain->WaitForThumbnails(120000));
-    QTRY_COMPARE(boxes.Texts.size(), 3);
-    QCOMPARE(boxes.Texts.filter("Error encountered loading TIFF file: ").size(), 2);
-    QVERIFY(boxes.Texts.filter("notesB2-truncated-half.jpg").size() == 1);
+    QTRY_COMPARE(boxes.Texts.size(), 1);
+    const QStringList lines = boxes.Texts[0].split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.filter("Error encountered loading TIFF file: ").size(), 2);
+    QVERIFY(lines.filter("notesB2-truncated-half.jpg").size() == 1);
     // 4 PDF pages, 4 TIFF frames, the frames of the cut TIFF before its
     // break, and the good JPEG, in that order.
     QList<int> indexes;

@@ -1,5 +1,7 @@
 #include "Tmain.h"
 
+#include "TMainShortcuts.h"
+
 #include "TPageLoader.h"
 #include "TDataModule1.h"
 #include "TLocalizer.h"
@@ -559,8 +561,20 @@ void Tmain::FormCreate()
     // 4.
     wv.SetOwner(this);
     wv.SetConvertToBWThreshold(128);
-    // 5. Scan is shown as selected; the active card stays the Open card.
-    MarkSideItem(ItemScan);
+    // 5. The side bar marks the card on show (the Open card) and follows
+    //    every change of card; the Edit and Brush cards' controls wait for
+    //    pages.
+    MarkSideItem(SideItemOfCard(ActiveCard()));
+    connect(CardPanel, &QStackedWidget::currentChanged, this, [this](int card) { MarkSideItem(SideItemOfCard(card)); });
+    const auto pagesChanged = [this] {
+        cardEdit->setEnabled(PageCount() > 0);
+        cardBrush->setEnabled(PageCount() > 0);
+    };
+    connect(FPages, &QAbstractItemModel::rowsInserted, this, pagesChanged);
+    connect(FPages, &QAbstractItemModel::rowsRemoved, this, pagesChanged);
+    connect(FPages, &QAbstractItemModel::modelReset, this, pagesChanged);
+    pagesChanged();
+    FShortcuts = new TMainShortcuts(*this);
     // 6.
     var_ColorBrush_Flag = 0;
     // 8.
@@ -607,6 +621,10 @@ void Tmain::FormCreate()
     connect(FThumbs, &TThumbnailLoader::ThumbnailReady, this, &Tmain::OnThumbnailReady);
     connect(FThumbs, &TThumbnailLoader::ThumbnailFailed, this, &Tmain::OnThumbnailFailed);
     connect(FThumbs, &TThumbnailLoader::Progress, this, &Tmain::OnThumbnailProgress);
+    connect(FThumbs, &TThumbnailLoader::Finished, this, [this] {
+        if (!FOpening)
+            FOpenErrors.Flush(this);
+    });
     // Last: the status bar's new-version link, and the check when it is on.
     FNewVersionFooter = new TNewVersionFooter(wv, StBarPanels[5], lbCheckNewVersion, this);
     FNewVersionFooter->StartCheck();
@@ -675,6 +693,8 @@ void Tmain::GoLocalize()
     btnZoomPlus->setToolTip(LocalizeText("btnZoomPlus"));
     btnZoom100->setToolTip(LocalizeText("btnZoom100"));
     seZoom->setToolTip(LocalizeText("seZoom"));
+    if (FShortcuts)
+        FShortcuts->Localize();
 }
 
 void Tmain::RefreshGoLocalize()
@@ -725,6 +745,17 @@ int Tmain::ActiveCard() const
     return CardPanel->currentIndex();
 }
 
+int Tmain::SideItemOfCard(int card)
+{
+    switch (card) {
+    case CardScan: return ItemScan;
+    case CardSave: return ItemSave;
+    case CardEdit: return ItemEdit;
+    case CardBrush: return ItemBrush;
+    default: return ItemOpen;
+    }
+}
+
 void Tmain::SideItemClicked(QListWidgetItem* item)
 {
     const int row = AdvVerticalPolyList2->row(item);
@@ -739,8 +770,9 @@ void Tmain::SideItemClicked(QListWidgetItem* item)
     case ItemSave: MarkSideItem(row); wdgItemSaveItemSelect(); break;
     default: break;
     }
-    // Click items leave the marked item as it was.
-    MarkSideItem(FMarkedSideItem);
+    // Whatever the item did (or refused without pages), the mark names the
+    // card on show.
+    MarkSideItem(SideItemOfCard(ActiveCard()));
 }
 
 void Tmain::wdgItemOpenItemSelect()

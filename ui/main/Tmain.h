@@ -11,6 +11,7 @@
 // Everything runs on the user-interface thread; only the thumbnail loader
 // works on other threads and reports back through queued signals.
 #include "ISaveCardHost.h"
+#include "TOpenErrorList.h"
 #include "TScanPanelSettings.h"
 
 #include <QEvent>
@@ -33,6 +34,7 @@ class QSplitter;
 class QStackedWidget;
 class QToolButton;
 class TDataModule1;
+class TMainShortcuts;
 class TIEBitmap;
 class TPageListModel;
 class TPageLoader;
@@ -90,6 +92,8 @@ public:
     void MarkSideItem(int item);
     int MarkedSideItem() const;
     int ActiveCard() const;
+    // The side-bar item that names a card.
+    static int SideItemOfCard(int card);
 
     // ---- Page list -------------------------------------------------------
     int PageCount() const;
@@ -252,6 +256,11 @@ private:
     std::unique_ptr<TPageLoader> FPageLoader;
     // Files whose unreadable pages were reported during the current open.
     QSet<QString> FReportedFailures;
+    // What went wrong while files were opened: one message when the open
+    // and its thumbnails are done.
+    TOpenErrorList FOpenErrors;
+    bool FOpening = false;
+    TMainShortcuts* FShortcuts = nullptr;
     int FMarkedSideItem = ItemScan;
     bool FDestroyed = false;
     // The scan settings stored with the save settings, kept until a scan

@@ -222,7 +222,7 @@ void Tmain::wdgItemClearItemClick()
     ImageEnMView1->setUpdatesEnabled(true);
     // 5.
     CardPanel->setCurrentIndex(CardEdit);
-    MarkSideItem(ItemScan);
+    MarkSideItem(SideItemOfCard(CardEdit));
     AdvVerticalPolyList2->setFocus();
     // 6.
     WorkValue().Setdictionary3(std::make_unique<TScanInfoList>());
@@ -310,7 +310,10 @@ void Tmain::ShowCurImage()
     if (!error.isEmpty()) {
         // Reported here; the thumbnail's failure for the same file is not shown again.
         FReportedFailures.insert(source);
-        TMessageDlg::Error(this, QString::fromLatin1(LoadErrorKey(source)), error);
+        if (FOpening)
+            FOpenErrors.Add(QString::fromLatin1(LoadErrorKey(source)), error);
+        else
+            TMessageDlg::Error(this, QString::fromLatin1(LoadErrorKey(source)), error);
     }
 }
 
@@ -418,6 +421,9 @@ void Tmain::OpenFiles(const QStringList& files)
     if (files.isEmpty() || ScanRunning())
         return;
     FReportedFailures.clear();
+    // Every file's failure goes into one message, shown when the pages are
+    // in the list and their thumbnails are made.
+    FOpening = true;
     // 2.
     ImageEnMView1->DeselectAll();
     // 3.
@@ -432,6 +438,9 @@ void Tmain::OpenFiles(const QStringList& files)
     ShowCurImage();
     for (const QList<TThumbnailRequest>& t : thumbnails)
         FThumbs->Add(t);
+    FOpening = false;
+    if (!ThumbnailsPending())
+        FOpenErrors.Flush(this);
 }
 
 QList<TThumbnailRequest> Tmain::AppendFilePages(const QString& file)
@@ -446,7 +455,7 @@ QList<TThumbnailRequest> Tmain::AppendFilePages(const QString& file)
         TPageLoader counter;
         count = counter.ReadablePageCount(file, damage);
     } catch (const std::exception& e) {
-        TMessageDlg::Error(this, QString::fromLatin1(LoadErrorKey(file)), QString::fromUtf8(e.what()));
+        FOpenErrors.Add(QString::fromLatin1(LoadErrorKey(file)), QString::fromUtf8(e.what()));
         return {};
     }
     QList<TThumbnailRequest> requests;
@@ -457,7 +466,7 @@ QList<TThumbnailRequest> Tmain::AppendFilePages(const QString& file)
         requests.append({FPages->Tag(row), file, index});
     }
     if (!damage.empty())
-        TMessageDlg::Error(this, QString::fromLatin1(LoadErrorKey(file)), QString::fromUtf8(damage));
+        FOpenErrors.Add(QString::fromLatin1(LoadErrorKey(file)), QString::fromUtf8(damage));
     return requests;
 }
 
@@ -497,7 +506,9 @@ void Tmain::OnThumbnailFailed(int tag, const QString& message)
     }
     if (!FReportedFailures.contains(path)) {
         FReportedFailures.insert(path);
-        TMessageDlg::Error(this, QString::fromLatin1(LoadErrorKey(path)), message);
+        FOpenErrors.Add(QString::fromLatin1(LoadErrorKey(path)), message);
+        if (!ThumbnailsPending())
+            FOpenErrors.Flush(this);
     }
 }
 
