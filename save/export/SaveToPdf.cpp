@@ -11,6 +11,8 @@
 #include "TScanInfoList.h"
 #include "VelmaroError.h"
 
+#include <new>
+
 TIOTIFFCompression TIFFCompressionFor(int colorIndex, const std::string& item)
 {
     if (colorIndex == 0) {
@@ -28,14 +30,18 @@ TIOTIFFCompression TIFFCompressionFor(int colorIndex, const std::string& item)
 
 TIEBitmap PrepareExportPage(const TScanInfo& r, int tag, const TExportSettings& s, TPageLoader& loader)
 {
+    const QString source =
+        r.BrushYES() ? QString::fromStdString(s.PathTmp + std::to_string(tag) + ".bmp") : r.MultiPageFilePath();
+    const int index = r.BrushYES() ? 0 : r.MultiPageFileIndex();
     TIEBitmap bmp;
-    if (r.BrushYES()) {
+    try {
         // The edited copy is already turned.
-        bmp = loader.Load(QString::fromStdString(s.PathTmp + std::to_string(tag) + ".bmp"), 0);
-    } else {
-        bmp = loader.Load(r.MultiPageFilePath(), r.MultiPageFileIndex());
+        bmp = loader.Load(source, index);
+        ApplyExportSteps(bmp, r, r.BrushYES(), s);
+    } catch (const std::bad_alloc&) {
+        // Out of memory names the page it happened on, not just itself.
+        throw EVelmaroError("not enough memory for page " + std::to_string(index + 1), source.toStdString());
     }
-    ApplyExportSteps(bmp, r, r.BrushYES(), s);
     return bmp;
 }
 
@@ -75,7 +81,18 @@ TExportResult SaveToPdf(const TScanInfoList& records, const std::vector<int>& ta
             return result;
         }
         if (cb.Progress) cb.Progress(i + 1, total);
-        out.AddPage(pages.Next());
+        TIEBitmap page = pages.Next();
+        try {
+            out.AddPage(std::move(page));
+        } catch (const EVelmaroError& e) {
+            if (!e.Path().empty()) throw;
+            // A writer's own message (an encoder's size limit, say) names
+            // the page it could not write.
+            const TScanInfo& r = records.Items(tags[std::size_t(i)]);
+            throw EVelmaroError(std::string(e.what()) + " (writing page " +
+                                    std::to_string(r.MultiPageFileIndex() + 1) + ")",
+                                r.MultiPageFilePath().toStdString());
+        }
     }
     return out.Finish();
 }

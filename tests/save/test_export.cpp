@@ -4,6 +4,7 @@
 #include "SaveToPdf.h"
 #include "TExportStream.h"
 #include "TIEBitmap.h"
+#include "TPageLimits.h"
 #include "TPageLoader.h"
 #include "TScanInfoList.h"
 #include "TestSupport.h"
@@ -268,6 +269,30 @@ TEST_P(ExportTest, AFailingPageKeepsEarlierFilesAndLeavesNoPartialFile)
         EXPECT_EQ(text, "old") << ext;
     }
     EXPECT_EQ(OutputNames(), (std::vector<std::string>{"doc.pdf", "doc.tif", "p.pdf"}));
+}
+
+TEST_P(ExportTest, AWriterErrorNamesTheSourceFileAndPage)
+{
+    // Wider than libjpeg can code; the page limits are raised so that the
+    // page reaches the writer, whose own message names no file.
+    struct TRestore {
+        TPageLimits old = TPageLimits::Current();
+        ~TRestore() { TPageLimits::SetCurrent(old); }
+    } restore;
+    TPageLimits wide;
+    wide.MaxSide = 100000;
+    TPageLimits::SetCurrent(wide);
+    MakePages(1, 70000, 1);
+    TExportSettings s = Settings(".pdf", "GREY", false);
+    s.curPDF_Compression = ioPDF_JPEG;
+    try {
+        SaveToPdf(FRecords, {0}, s, Naming("wide"));
+        ADD_FAILURE() << "a page of 70000 pixels was written as JPEG";
+    } catch (const EVelmaroError& e) {
+        EXPECT_EQ(e.Path(), FPages / "0.bmp") << e.what();
+        EXPECT_NE(std::string(e.what()).find("(writing page 1)"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(OutputNames().empty());
 }
 
 TEST_P(ExportTest, ACounterThatCannotAdvanceNeverOverwritesAPageJustWritten)
