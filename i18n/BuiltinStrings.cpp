@@ -207,6 +207,7 @@ const TRawPair kStrings[] = {
     {"lbPreviewTop", "Top:"},
     {"lbPreviewWidth", "Width:"},
     {"lbPreviewHeight", "Height:"},
+    {"PreviewEmptyHint", "Press Prescanning for a quick scan of the whole bed, then draw the area to scan on it."},
     {"UnsavedScannedPages", "Some scanned or edited pages have not been saved. They are deleted when the program closes or the list is cleared. Save them first?"},
     {"btnUnsavedSave", "Save"},
     {"btnUnsavedDiscard", "Discard"},

@@ -12,4 +12,9 @@ if(TARGET velmaro_uiscan)
   endforeach()
   target_link_libraries(test_scanwindow PRIVATE velmaro_mainwindow)
   target_link_libraries(test_scandialogs PRIVATE velmaro_uiscan)
+
+  # Screenshots of the scanning GUI for a person to look at (built on request).
+  add_executable(scan_shots EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/scan_shots.cpp)
+  target_include_directories(scan_shots PRIVATE ${CMAKE_SOURCE_DIR}/tests/scan ${CMAKE_SOURCE_DIR}/tests/common)
+  target_link_libraries(scan_shots PRIVATE velmaro_mainwindow Qt6::Test)
 endif()

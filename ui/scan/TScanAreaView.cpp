@@ -51,6 +51,12 @@ void TScanAreaView::SetArea(const QRect& area)
     emit AreaChanged(FArea);
 }
 
+void TScanAreaView::SetHint(const QString& hint)
+{
+    FHint = hint;
+    update();
+}
+
 void TScanAreaView::SetAreaEnabled(bool enabled)
 {
     FEnabled = enabled;
@@ -176,6 +182,11 @@ void TScanAreaView::paintEvent(QPaintEvent*)
         p.setOpacity(1.0);
         p.setPen(QColor(200, 206, 214));
         p.drawRect(target.adjusted(-1, -1, 0, 0));
+    }
+    if (FImage.isNull() && !FHint.isEmpty()) {
+        p.setPen(QColor(130, 138, 150));
+        const QRect room(RulerSize + 40, RulerSize, width() - RulerSize - 80, height() - RulerSize);
+        p.drawText(room, Qt::AlignCenter | Qt::TextWordWrap, FHint);
     }
     if (FHasArea && FEnabled) {
         const QRectF r = ImageToWidget(QRectF(FArea));

@@ -31,6 +31,8 @@ public:
     QRect Area() const { return FArea; }
     void SetArea(const QRect& area);
     bool AreaEnabled() const { return FEnabled; }
+    // Shown in the middle of the view while it holds no image.
+    void SetHint(const QString& hint);
     void SetAreaEnabled(bool enabled);
 
     // The rules that keep the area inside an image of `size` while it is
@@ -58,6 +60,7 @@ private:
     void PaintRulers(QPainter& p, double scale, const QPointF& origin);
 
     QImage FImage;
+    QString FHint;
     QSize FImageSize;
     int FDpiX = 0, FDpiY = 0;
     bool FHasArea = false;

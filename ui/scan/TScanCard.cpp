@@ -445,7 +445,7 @@ void TScanCard::btnScanClick()
         if (!FSettings.AreaEnabled)
             FSettings.Options = WholeBedOptions(options);
         // 7. and 8.
-        ok = Acquire(options);
+        ok = Acquire();
         FScanning = false;
     }
     emit ScanFinished();
@@ -454,9 +454,8 @@ void TScanCard::btnScanClick()
         FHost.ShowCurImage();
 }
 
-bool TScanCard::Acquire(const std::vector<TScanOption>& options)
+bool TScanCard::Acquire()
 {
-    (void)options;
     const TScanSettings settings = FSettings;
     int usedDpi = 0;
     try {

@@ -113,7 +113,7 @@ private:
     void SetDuplexVisible(bool visible);
     void ShowScanFailure(std::exception_ptr error);
     // Acquires with FSettings; returns true when the scan ended well.
-    bool Acquire(const std::vector<TScanOption>& options);
+    bool Acquire();
 
     TScanCardHost FHost;
     TScanWorker* FWorker = nullptr;

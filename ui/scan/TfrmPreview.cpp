@@ -103,6 +103,7 @@ void TfrmPreview::GoLocalize()
     btnPreviewPrescanning->setText(LocalizeText(QStringLiteral("btnPreviewPrescanning")));
     btnPreviewAcceptArea->setText(LocalizeText(QStringLiteral("btnPreviewAcceptArea")));
     btnPreviewOk->setText(LocalizeText(QStringLiteral("btnPreviewOk")));
+    ImageEnView2->SetHint(LocalizeText(QStringLiteral("PreviewEmptyHint")));
     ShowAreaText();
 }
 

@@ -71,6 +71,7 @@ TfrmScannerOptions::TfrmScannerOptions(IScanOptionAccess& access, ErrorFn showEr
     sbOptions->setObjectName(QStringLiteral("sbOptions"));
     sbOptions->setWidgetResizable(true);
     sbOptions->setFrameShape(QFrame::NoFrame);
+    sbOptions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     btnsOptions = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     auto* l = new QVBoxLayout(this);
     l->addWidget(cbShowAdvanced);
@@ -161,6 +162,11 @@ void TfrmScannerOptions::Reload()
             }
         }
         QWidget* control = MakeControl(o, value, box);
+        // A long list entry must not widen the form beyond the dialog.
+        if (auto* combo = qobject_cast<QComboBox*>(control)) {
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            combo->setMinimumContentsLength(16);
+        }
         control->setObjectName(QString::fromStdString(o.Name));
         control->setToolTip(QString::fromStdString(o.Desc));
         control->setEnabled(o.Active() && o.Settable());
