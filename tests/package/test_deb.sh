@@ -67,7 +67,7 @@ else
   echo "note: appstreamcli not installed, not run"
 fi
 if command -v lintian >/dev/null; then
-  lintian --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1
+  lintian --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1
   cat "$work/lintian.txt"
   grep -q '^E:' "$work/lintian.txt" && fail "lintian reports errors"
 else

@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
     QTemporaryDir config, data;
@@ -76,7 +78,8 @@ int main(int argc, char** argv)
     qputenv("VELMARO_INSTALL_DIR", VELMARO_SOURCE_DIR);
 
     TDataModule1 module;
-    Tmain main(module);
+    auto mainWindow = std::make_unique<Tmain>(module);
+    Tmain& main = *mainWindow;
     main.resize(1212, 729);
     TmdVelmaroWorkValue& wv = main.WorkValue();
     const char* languages[] = {"ENGLISH", "GERMAN", "FRENCH", "SPANISH", "ITALIAN", "RUSSIAN", "PORTUGUESE"};
@@ -124,6 +127,7 @@ int main(int argc, char** argv)
         Shot(&picker, out, QStringLiteral("picker"));
     }
     std::printf("%d texts do not fit\n", Problems);
+    mainWindow.reset();
     module.DataModuleDestroy();
     return Problems ? 1 : 0;
 }

@@ -84,6 +84,7 @@ TfrmLang::TfrmLang(TVelmaroWorkValue& wv, QWidget* parent, const QString& langua
                          QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     ASG->header()->setSectionResizeMode(QHeaderView::Interactive);
     ASG->header()->setStretchLastSection(false);
+    ASG->viewport()->installEventFilter(this);
     body->addWidget(ASG, 1);
 
     auto* side = new QGroupBox(QStringLiteral("Save the localization"), this);
@@ -199,6 +200,13 @@ void TfrmLang::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     asg_Stretch_col();
+}
+
+bool TfrmLang::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ASG->viewport() && event->type() == QEvent::Resize)
+        asg_Stretch_col();
+    return QDialog::eventFilter(watched, event);
 }
 
 QTreeWidgetItem* TfrmLang::RowOf(const QString& key) const

@@ -64,6 +64,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The grid's columns follow its viewport's width.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void PaintRow(QTreeWidgetItem* row);
