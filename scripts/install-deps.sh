@@ -13,6 +13,7 @@ packages=(
   libsane-dev sane-utils libsane1
   sane-airscan
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   xvfb xauth
   openssl file
   dpkg-dev lintian desktop-file-utils appstream
