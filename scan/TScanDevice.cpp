@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstring>
 
@@ -382,6 +384,18 @@ bool TScanDevice::FeederSelected() const
            current.find("feeder") != std::string::npos || current.find("duplex") != std::string::npos;
 }
 
+void TScanDevice::EndScan()
+{
+    // A backend may end a page at its first read (a fault, an empty feeder)
+    // while the reader thread it started for the page is still setting up.
+    // The test backend stops that thread with an asynchronous cancel, which
+    // can catch it inside the allocator and hang the program for good; a
+    // moment's wait lets the thread reach its blocking write first.
+    if (FFreshStart && !FCancel) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    FFreshStart = false;
+    sane_cancel(FHandle);
+}
+
 void TScanDevice::Cancel()
 {
     FCancel = true;
@@ -406,6 +420,7 @@ TScanDevice::TPageRead TScanDevice::ReadPage(int pageNo, bool feeder, const TSca
         // An empty feeder ends a feeder scan once it has given a page.
         if (status == SANE_STATUS_NO_DOCS && first && feeder && pageNo > 1) return TPageRead::FeederEmpty;
         if (status != SANE_STATUS_GOOD) return fail(status);
+        FFreshStart = true;
 
         SANE_Parameters p;
         status = sane_get_parameters(FHandle, &p);
@@ -428,6 +443,7 @@ TScanDevice::TPageRead TScanDevice::ReadPage(int pageNo, bool feeder, const TSca
                 return TPageRead::FeederEmpty;
             if (status != SANE_STATUS_GOOD) return fail(status);
             if (n <= 0) continue;
+            FFreshStart = false;
             try {
                 assembler.Feed(buf.data(), std::size_t(n));
             } catch (const EScanError& e) {
@@ -473,16 +489,16 @@ TScanOutcome TScanDevice::Acquire(const TScanCallbacks& callbacks)
     } catch (const EScanError&) {
         // The device is left ready for the next scan; the pages before stay
         // with the caller. A fault that a cancel provoked is the cancel.
-        sane_cancel(FHandle);
+        EndScan();
         if (FCancel) {
             outcome.Cancelled = true;
             return outcome;
         }
         throw;
     } catch (...) {
-        sane_cancel(FHandle);
+        EndScan();
         throw;
     }
-    sane_cancel(FHandle);
+    EndScan();
     return outcome;
 }

@@ -112,5 +112,9 @@ private:
     std::string FName;
     SANE_Handle FHandle = nullptr;
     std::vector<TScanOption> FOptions;
+    // Ends the scan (sane_cancel), the device ready for the next.
+    void EndScan();
+
     std::atomic<bool> FCancel{false};
+    bool FFreshStart = false; // a page started and no data read from it yet
 };

@@ -446,19 +446,28 @@ TEST_F(ScanDevice, CancelFromAnotherThreadKeepsThePagesSoFar)
 
 TEST_F(ScanDevice, CancelWhileTheBackendIsReading)
 {
-    // Slow pages, so the cancel lands while a page is being read.
+    // Slow pages; the cancel comes from another thread while page 2 is read
+    // (once its data flows: cancelling the test backend while it is still
+    // starting a page's reader thread can hang it, whoever cancels).
     TScanSettings s = Settings(1, 100, TScanSource::Feeder);
-    s.Options = {{"read-delay", "yes"}, {"read-delay-duration", "200000"}};
-    std::promise<void> firstPage;
-    std::thread canceller([&, f = firstPage.get_future()]() mutable {
+    s.Options = {{"read-delay", "yes"}, {"read-delay-duration", "100000"}};
+    dev->ApplySettings(s);
+    std::promise<void> pageTwoFlows;
+    std::thread canceller([&, f = pageTwoFlows.get_future()]() mutable {
         f.wait();
         dev->Cancel();
     });
     bool told = false;
-    const TScanOutcome o = Scan(s, [&](int) {
-        if (!told) firstPage.set_value();
-        told = true;
-    });
+    TScanCallbacks cb;
+    cb.Progress = [&](int page, long long, long long) {
+        if (page == 2 && !told) {
+            told = true;
+            pageTwoFlows.set_value();
+        }
+    };
+    cb.Page = [&](TIEBitmap&& p) { pages.push_back(std::move(p)); };
+    const TScanOutcome o = dev->Acquire(cb);
+    if (!told) pageTwoFlows.set_value();
     canceller.join();
     EXPECT_TRUE(o.Cancelled);
     EXPECT_GE(o.Pages, 1);

@@ -96,6 +96,31 @@ TEST(FrameAssembler, RgbEightAndSixteenBitsDropPixelsPastTheLine)
     EXPECT_EQ(a.Finish(1, 1).GetRGB(0, 0), 0x102030u);
 }
 
+// Rows long enough for the sixteen- and five-pixel steps, with a tail.
+TEST(FrameAssembler, WideGreyAndColourRowsEveryPixel)
+{
+    for (int w : {16, 37, 41}) {
+        std::vector<uint8_t> grey, rgb;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < w; ++x) {
+                grey.push_back(uint8_t(x * 7 + y));
+                rgb.insert(rgb.end(), {uint8_t(x), uint8_t(100 + x + y), uint8_t(200 - x)});
+            }
+        TFrameAssembler a;
+        Frame(a, Params(SANE_FRAME_GRAY, w, 2, 8, w), grey, 50);
+        const TIEBitmap g = a.Finish(1, 1);
+        Frame(a, Params(SANE_FRAME_RGB, w, 2, 8, 3 * w), rgb, 64);
+        const TIEBitmap c = a.Finish(1, 1);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t v = uint8_t(x * 7 + y);
+                ASSERT_EQ(g.GetRGB(x, y), v * 0x010101u) << w << ": " << x << "," << y;
+                ASSERT_EQ(c.GetRGB(x, y), uint32_t(x) << 16 | uint32_t(100 + x + y) << 8 | uint32_t(200 - x))
+                    << w << ": " << x << "," << y;
+            }
+    }
+}
+
 TEST(FrameAssembler, ThreePassFramesInAnyOrder)
 {
     for (const auto& order : std::vector<std::vector<SANE_Frame>>{{SANE_FRAME_RED, SANE_FRAME_GREEN, SANE_FRAME_BLUE},
