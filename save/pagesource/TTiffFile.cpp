@@ -37,7 +37,11 @@ template <class TMessages>
 int CollectWarning(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
 {
     auto* m = static_cast<TMessages*>(user);
-    if (m->Decoding && m->Warning.empty()) m->Warning = Format(module, fmt, ap);
+    if (!m->Decoding || !m->Warning.empty()) return 1;
+    // Some writers end LZW strips without the end code; libtiff warns, but
+    // every row was decoded.
+    if (std::strstr(fmt, "not terminated with EOI code")) return 1;
+    m->Warning = Format(module, fmt, ap);
     return 1;
 }
 
