@@ -399,6 +399,9 @@ void TScanDevice::EndScan()
 void TScanDevice::Cancel()
 {
     FCancel = true;
+    // The same moment's wait as in EndScan when the page has only just
+    // started (nanosleep is allowed in a signal handler too).
+    if (FFreshStart) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // Allowed from any thread and from a signal handler.
     sane_cancel(FHandle);
 }

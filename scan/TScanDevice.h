@@ -116,5 +116,5 @@ private:
     void EndScan();
 
     std::atomic<bool> FCancel{false};
-    bool FFreshStart = false; // a page started and no data read from it yet
+    std::atomic<bool> FFreshStart{false}; // a page started and no data read from it yet
 };
