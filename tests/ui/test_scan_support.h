@@ -63,6 +63,7 @@ inline void ResetTestDevice(TScanWorker& worker, const std::string& name = "test
         d.SetOption("enable-test-options", "no");
         d.SetOption("read-return-value", "Default");
         d.SetOption("read-delay", "no");
+        d.SetOption("read-limit", "no");
         d.SetOption("hand-scanner", "no");
         d.SetOption("mode", "Gray");
         d.SetOption("depth", "8");

@@ -5,6 +5,7 @@
 
 #include "TLocalizer.h"
 #include "TScanAreaView.h"
+#include "TScanCard.h"
 #include "TScanCardHost.h"
 #include "TScanInfo.h"
 #include "TUnsavedPages.h"
@@ -65,6 +66,8 @@ private slots:
     void prescanAcceptStoresTheWholeImageAndReopens();
     void areaStaysInsideTheImageWhenDragged();
     void unsavedPages();
+    void sourceFollowsTheCheckItems_data();
+    void sourceFollowsTheCheckItems();
 
 private:
     std::unique_ptr<TScanWorker> FWorker;
@@ -327,6 +330,40 @@ void TestScanDialogs::unsavedPages()
     QCOMPARE(u.Unsaved(wv, {0, 1, 2, 3}), QList<int>({3}));
     u.Clear();
     QCOMPARE(u.Unsaved(wv, {0, 1, 2, 3}), QList<int>({1, 2, 3}));
+}
+
+void TestScanDialogs::sourceFollowsTheCheckItems_data()
+{
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<bool>("feeder");
+    QTest::addColumn<bool>("duplex");
+    QTest::addColumn<int>("expected");
+    const QStringList all{"Flatbed", "ADF Front", "ADF Duplex"};
+    QTest::newRow("feeder off") << all << false << true << int(TScanSource::Flatbed);
+    QTest::newRow("feeder on") << all << true << false << int(TScanSource::Feeder);
+    QTest::newRow("feeder and duplex on") << all << true << true << int(TScanSource::Duplex);
+    QTest::newRow("duplex asked, none there") << QStringList{"Flatbed", "ADF"} << true << true << int(TScanSource::Feeder);
+    QTest::newRow("feeder asked, none there") << QStringList{"Flatbed"} << true << false << int(TScanSource::Flatbed);
+    QTest::newRow("no source option") << QStringList{} << true << true << int(TScanSource::Default);
+}
+
+void TestScanDialogs::sourceFollowsTheCheckItems()
+{
+    QFETCH(QStringList, sources);
+    QFETCH(bool, feeder);
+    QFETCH(bool, duplex);
+    QFETCH(int, expected);
+    std::vector<TScanOption> options;
+    if (!sources.isEmpty()) {
+        TScanOption o;
+        o.Name = "source";
+        o.Type = SANE_TYPE_STRING;
+        o.Constraint = SANE_CONSTRAINT_STRING_LIST;
+        for (const QString& name : sources)
+            o.Strings.push_back(name.toStdString());
+        options.push_back(o);
+    }
+    QCOMPARE(int(TScanCard::ChooseSource(options, feeder, duplex)), expected);
 }
 
 QTEST_MAIN(TestScanDialogs)

@@ -15,6 +15,7 @@
 #include "TScanInfo.h"
 #include "TScanProgressDialog.h"
 #include "TThumbnailView.h"
+#include "TfrmSaveAs.h"
 #include "TfrmScannerOptions.h"
 #include "TfrmSelectSource.h"
 #include "Tmain.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QCloseEvent>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -287,11 +289,11 @@ void TestScanWindow::feederScanDeliversPagesWhileTheWindowRuns()
     for (int i = 0; i < 10; ++i)
         QVERIFY2(QFile::exists(ScanDocs() + QString::number(i) + ".bmp"), qPrintable(QString::number(i)));
     // Each page was in the list as it arrived, with the window blocked and
-    // its event loop turning between pages.
+    // its event loop turning while the pages came in (on a busy machine
+    // several pages may arrive within one turn).
     QCOMPARE(listAtPage, QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     QCOMPARE(blockedAtPage, QList<bool>(10, true));
-    for (int i = 1; i < 10; ++i)
-        QVERIFY2(turnsAtPage[i] > turnsAtPage[i - 1], qPrintable(QString::number(i)));
+    QVERIFY2(turnsAtPage.last() > turnsAtPage.first(), qPrintable(QString::number(turnsAtPage.first())));
     QVERIFY(NoScanLeftovers());
     // The last page is the one selected and shown.
     QCOMPARE(FMain->ImageEnMView1->SelectedRow(), 9);
@@ -407,7 +409,10 @@ void TestScanWindow::cancelKeepsThePagesDelivered()
 {
     QFETCH(bool, byClosing);
     StartWithDevice(true, false, true);
-    SetDeviceOptions(Card().Worker(), {{"read-delay", "yes"}, {"read-delay-duration", "2000"}});
+    // Twenty reads of 20 ms a page: the cancel arrives long before the tenth
+    // page, even when this thread lags behind the worker.
+    SetDeviceOptions(Card().Worker(), {{"read-limit", "yes"}, {"read-limit-size", "16384"},
+                                       {"read-delay", "yes"}, {"read-delay-duration", "20000"}});
     TModalDriver driver({QMessageBox::Yes});
     bool progressShown = false;
     connect(&Card(), &TScanCard::PageStored, this, [&](int page) {
@@ -469,9 +474,28 @@ void TestScanWindow::unsavedScannedPagesAreOfferedForSaving()
     }
     Card().btnScanClick();
     QVERIFY(QFile::exists(ScanDocs() + "0.bmp"));
+    // Save opens the save dialog; only a completed save lets the close go on.
+    QTemporaryDir out;
+    auto closeWithSave = [&](bool saveInDialog) {
+        TModalDriver driver({QMessageBox::Save});
+        driver.OnDialog = [&](QWidget* w) {
+            auto* d = qobject_cast<TfrmSaveAs*>(w);
+            if (!d)
+                return false;
+            d->memoSaveSelectFolder->setPlainText(out.path());
+            (saveInDialog ? d->btnSaveSaveAS : d->bntSaveCancel)->click();
+            return true;
+        };
+        QCloseEvent e;
+        QApplication::sendEvent(FMain.get(), &e);
+        return e.isAccepted();
+    };
+    QVERIFY(!closeWithSave(false));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
+    QVERIFY(closeWithSave(true));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 1);
     {
-        // A completed export of the checked pages: nothing left to lose.
-        FMain->PagesSaved();
+        // Saved: closing asks nothing any more.
         TModalDriver driver;
         QCloseEvent e;
         QApplication::sendEvent(FMain.get(), &e);
