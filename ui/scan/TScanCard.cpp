@@ -379,12 +379,14 @@ void TScanCard::btnPreviewClick()
 
 void TScanCard::ShowScanFailure(std::exception_ptr error)
 {
+    // The program's own words on the first line, the scanner's below.
     try {
         std::rethrow_exception(error);
     } catch (const EScanError& e) {
-        FHost.ShowError(QString::fromLatin1(ScanStatusKey(e.Status())), QString::fromStdString(e.Detail()));
+        FHost.ShowError(QString::fromLatin1(ScanStatusKey(e.Status())),
+                        QLatin1Char('\n') + QString::fromStdString(e.Detail()));
     } catch (const std::exception& e) {
-        FHost.ShowError(QStringLiteral("ScanErrorFailed"), QString::fromUtf8(e.what()));
+        FHost.ShowError(QStringLiteral("ScanErrorFailed"), QLatin1Char('\n') + QString::fromUtf8(e.what()));
     }
 }
 

@@ -244,9 +244,10 @@ void TfrmPreview::PrescanDone(std::exception_ptr error, const std::shared_ptr<TI
         try {
             std::rethrow_exception(error);
         } catch (const EScanError& e) {
-            FHost.ShowError(QString::fromLatin1(ScanStatusKey(e.Status())), QString::fromStdString(e.Detail()));
+            FHost.ShowError(QString::fromLatin1(ScanStatusKey(e.Status())),
+                        QLatin1Char('\n') + QString::fromStdString(e.Detail()));
         } catch (const std::exception& e) {
-            FHost.ShowError(QStringLiteral("ScanErrorFailed"), QString::fromUtf8(e.what()));
+            FHost.ShowError(QStringLiteral("ScanErrorFailed"), QLatin1Char('\n') + QString::fromUtf8(e.what()));
         }
     }
     // 7. A failed prescan leaves an empty image with an empty area.

@@ -98,7 +98,8 @@ void TfrmScannerOptions::ShowFailure(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const EScanError& e) {
         if (FShowError)
-            FShowError(QString::fromLatin1(ScanStatusKey(e.Status())), QString::fromStdString(e.Detail()));
+            FShowError(QString::fromLatin1(ScanStatusKey(e.Status())),
+                        QLatin1Char('\n') + QString::fromStdString(e.Detail()));
     } catch (const std::exception& e) {
         if (FShowError)
             FShowError(QStringLiteral("ScanErrorFailed"), QString::fromUtf8(e.what()));
