@@ -1,5 +1,6 @@
 #include "TPdfFile.h"
 
+#include "EPageDamaged.h"
 #include "PageThumbnail.h"
 #include "QImageBridge.h"
 #include "TPageLimits.h"
@@ -39,6 +40,15 @@ std::string Reason(const std::string& what)
 }
 
 std::string PageName(int index) { return "page " + std::to_string(index + 1); }
+
+// A missing or substituted font changes how text looks, not what the file
+// holds; a damaged hint table of a linearized file only slows reading: not
+// damage.
+bool IsFontMessage(const QString& message)
+{
+    return message.contains(QLatin1String("font"), Qt::CaseInsensitive) ||
+           message.contains(QLatin1String("hint"), Qt::CaseInsensitive);
+}
 
 // Poppler asks between drawing steps whether to stop; the payload is the
 // deadline in milliseconds since the epoch.
@@ -107,16 +117,24 @@ QImage TPdfFile::Render(int index, double dpi)
 
 TIEBitmap TPdfFile::RenderPage(int index)
 {
+    tlsPopplerMessage.clear();
     const TPdfPageLayout layout = Layout(index);
     TPageLimits::Check(uint64_t(layout.Width), uint64_t(layout.Height), FPath.toStdString(), index + 1);
+    // What Poppler reports while this page is drawn or its image decoded is
+    // data it could not read (a damaged stream, an object missing from a cut
+    // file): the page is damaged, not merely emptier. A cross-reference
+    // table rebuilt when the file was opened was reported before this.
+    TIEBitmap out;
     if (layout.ImagePage) {
-        TIEBitmap out = FReader->ReadImagePage(index);
-        tlsPopplerMessage.clear();
-        return out;
+        out = FReader->ReadImagePage(index);
+    } else {
+        out = BitmapFromQImage(Render(index, layout.RenderDpi));
+        out.DpiX = out.DpiY = layout.RenderDpi;
     }
-    TIEBitmap out = BitmapFromQImage(Render(index, layout.RenderDpi));
+    const QString message = tlsPopplerMessage;
     tlsPopplerMessage.clear();
-    out.DpiX = out.DpiY = layout.RenderDpi;
+    if (!message.isEmpty() && !IsFontMessage(message))
+        throw EPageDamaged(message.toStdString(), FPath.toStdString(), index + 1, std::move(out));
     return out;
 }
 

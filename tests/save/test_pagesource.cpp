@@ -562,3 +562,33 @@ TEST(DamagedPages, CarryWhatWasDecodedBeforeTheDamage)
         }
     }
 }
+
+TEST(DamagedPages, PdfPageWithErrorsWhileDrawnIsDamagedAndARebuiltTableIsNot)
+{
+    // Neither file has a cross-reference table: Poppler rebuilds one when it
+    // opens them, which is no damage. Operators it cannot read in the page's
+    // content are.
+    TempDir dir;
+    auto write = [&](const std::string& name, const std::string& content) {
+        const std::string path = dir / name;
+        std::ofstream(path) << "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n"
+                               "2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1>> endobj\n"
+                               "3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 100 100]/Contents 4 0 R>> endobj\n"
+                               "4 0 obj <</Length "
+                            << content.size() + 1 << ">> stream\n"
+                            << content << "\nendstream endobj\ntrailer <</Root 1 0 R>>\n%%EOF\n";
+        return path;
+    };
+    const std::string sound = write("sound.pdf", "0 0 1 rg 10 10 50 50 re f");
+    const std::string garbled = write("garbled.pdf", "0 0 1 rg 10 10 50 50 re f zz yy xx");
+    EXPECT_FALSE(LoadPage(Q(sound), 0).IsEmpty());
+    try {
+        LoadPage(Q(garbled), 0);
+        ADD_FAILURE() << "a page with unreadable operators loaded";
+    } catch (const EPageDamaged& e) {
+        EXPECT_EQ(e.Path(), garbled);
+        EXPECT_EQ(e.Page(), 1);
+        EXPECT_NE(std::string(e.what()).find("zz"), std::string::npos) << e.what();
+        EXPECT_FALSE(e.Partial().IsEmpty()) << "the page as far as it was drawn";
+    }
+}
