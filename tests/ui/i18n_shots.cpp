@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QStackedWidget>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -89,7 +90,12 @@ int main(int argc, char** argv)
         main.RefreshGoLocalize();
         TMessageDlg::ResetStandardTexts();
         TMessageDlg::ChangeStandartMessage();
-        Shot(&main, out, l + QStringLiteral("-main"));
+        // Every card of the card panel.
+        const char* cards[] = {"scan", "open", "save", "edit", "brush"};
+        for (int c = 0; c < int(std::size(cards)); ++c) {
+            main.CardPanel->setCurrentIndex(c);
+            Shot(&main, out, l + QStringLiteral("-main-") + QString::fromLatin1(cards[c]));
+        }
         {
             TfrmOptions options(wv, &main);
             options.cbLang->setCurrentIndex(options.cbLang->findText(QString::fromLatin1(lang)));
