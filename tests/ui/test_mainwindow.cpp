@@ -577,6 +577,9 @@ void TestMainWindow::clearDeclinedThenAccepted()
     FMain->StoreAcquiredPage(scanned, 300, 300, handled);
     QVERIFY(QFile::exists(ScanDocs() + "0.bmp"));
     WriteImage(FData.path() + "/VELMARO/tmp/1.bmp", 5, 5, Qt::white, 72);
+    // The scanned page counts as saved, so Clear asks only its own question
+    // (the question for unsaved pages is tested with the scanning tests).
+    FMain->PagesSaved();
     FMain->chkitemCrop->setChecked(true);
 
     {
