@@ -43,9 +43,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://velmaro.org")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The image formats beyond Qt's built-in ones are plug-ins that
-# dpkg-shlibdeps cannot see.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-image-formats-plugins, libqt6svg6")
+# The image formats beyond Qt's built-in ones are plug-ins, and Qt's own
+# texts in the interface language are data files: dpkg-shlibdeps sees neither.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-image-formats-plugins, libqt6svg6, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "sane-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

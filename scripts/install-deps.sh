@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
-  qt6-image-formats-plugins qt6-svg-dev libqt6svg6 libqt6network6
+  qt6-image-formats-plugins qt6-svg-dev libqt6svg6 libqt6network6 qt6-translations-l10n
   libgl-dev
   libpoppler-qt6-dev libpoppler-private-dev
   libtiff-dev libjpeg-dev libpng-dev zlib1g-dev

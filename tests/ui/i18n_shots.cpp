@@ -11,6 +11,10 @@
 #include "TfrmLang.h"
 #include "TfrmOptions.h"
 #include "TfrmSelectLang.h"
+#include "TQtTranslations.h"
+#include "TOpenImageDialog.h"
+#include "TSaveCard.h"
+#include "TfrmSaveAs.h"
 #include "TVelmaroApplication.h"
 #include "Tmain.h"
 
@@ -88,6 +92,7 @@ int main(int argc, char** argv)
         const QString l = QString::fromLatin1(lang).toLower();
         wv.SetCurLang(QString::fromLatin1(lang));
         main.RefreshGoLocalize();
+        TQtTranslations::Apply(wv.CurLang());
         TMessageDlg::ResetStandardTexts();
         TMessageDlg::ChangeStandartMessage();
         // Every card of the card panel.
@@ -100,6 +105,14 @@ int main(int argc, char** argv)
             TfrmOptions options(wv, &main);
             options.cbLang->setCurrentIndex(options.cbLang->findText(QString::fromLatin1(lang)));
             Shot(&options, out, l + QStringLiteral("-options"));
+        }
+        {
+            TfrmSaveAs save(wv, main, main.FSaveCard->Model(), &main);
+            Shot(&save, out, l + QStringLiteral("-save"));
+        }
+        {
+            TOpenImageDialog open(&main);
+            Shot(&open, out, l + QStringLiteral("-open"));
         }
         {
             TfrmAbout about(wv, &main);

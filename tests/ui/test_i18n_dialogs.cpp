@@ -12,6 +12,7 @@
 #include "TfrmLang.h"
 #include "TfrmOptions.h"
 #include "TfrmSelectLang.h"
+#include "TQtTranslations.h"
 #include "Tmain.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -120,6 +122,7 @@ void TestI18nDialogs::cleanup()
         FModule.reset();
     }
     LoadDefaultLocalize();
+    TQtTranslations::Apply("english");
 }
 
 void TestI18nDialogs::Start()
@@ -164,6 +167,11 @@ void TestI18nDialogs::optionsSelectGermanRelabelsBeforeOk()
     QCOMPARE(options.cbCheckNewVersion->text(), QString("Check for VELMARO updates"));
     QCOMPARE(FMain->AdvVerticalPolyList2->item(Tmain::ItemOption)->text(), QString("Einstellungen"));
     QCOMPARE(FMain->btnToUp->toolTip(), QString("Nach oben"));
+    // Qt's own texts follow when its translations are installed.
+    if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm"))
+        QCOMPARE(QCoreApplication::translate("QFileSystemModel", "Date Modified"), QString::fromUtf8("Änderungsdatum"));
+    else
+        qWarning("qt6-translations-l10n is not installed: Qt's own texts not checked");
     // Nothing is stored before OK.
     QCOMPARE(FMain->WorkValue().paramsINI().Values("lang"), QString("english"));
 }

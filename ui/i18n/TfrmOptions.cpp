@@ -3,6 +3,7 @@
 #include "LanguageFolder.h"
 #include "TLocalizer.h"
 #include "TProductAddresses.h"
+#include "TQtTranslations.h"
 #include "TfrmLang.h"
 #include "TmdVelmaroWorkValue.h"
 
@@ -103,6 +104,7 @@ void TfrmOptions::cbLangChange()
 {
     FWorkValue.SetCurLang(cbLang->currentText().toUpper());
     LoadLanguage(FWorkValue.CurLang());
+    TQtTranslations::Apply(FWorkValue.CurLang());
     GoLocalize();
     if (QObject* owner = FWorkValue.Owner()) {
         QEvent e(ReLocalizeEvent);

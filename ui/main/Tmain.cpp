@@ -14,6 +14,7 @@
 #include "TNewVersionFooter.h"
 #include "TfrmAbout.h"
 #include "TfrmOptions.h"
+#include "TQtTranslations.h"
 #include "TScanCard.h"
 #include "TUnsavedPages.h"
 #include "TPageListModel.h"
@@ -599,6 +600,7 @@ void Tmain::FormCreate()
     // 13. A missing language file leaves the built-in English texts.
     LoadDefaultLocalize();
     LoadLanguage(wv.CurLang());
+    TQtTranslations::Apply(wv.CurLang());
     // 14.
     GoLocalize();
     TMessageDlg::ChangeStandartMessage();
