@@ -292,6 +292,8 @@ TIEBitmap TFrameAssembler::Finish(int dpiX, int dpiY)
     return page;
 }
 
+void TFrameAssembler::Abandon() { Reset(); }
+
 void TFrameAssembler::Recycle(TIEBitmap&& spare)
 {
     // A page its receiver moved away has no pixels left (its sizes may

@@ -36,6 +36,9 @@ public:
     TIEBitmap Finish(int dpiX, int dpiY);
     // Bytes expected for the current frame (0 when unknown).
     long long ExpectedBytes() const;
+    // Drops a page under way (after a fault or a cancel); a recycled page
+    // is kept.
+    void Abandon();
     // A page given back once its receiver is done with it: the next page of
     // the same size and format is assembled in its memory, which spares
     // clearing and mapping a fresh bitmap for every page of a feeder scan.

@@ -474,7 +474,9 @@ TScanOutcome TScanDevice::Acquire(const TScanCallbacks& callbacks)
     FCancel = false;
     TScanOutcome outcome;
     const bool feeder = FeederSelected();
-    TFrameAssembler assembler;
+    if (!FAssembler) FAssembler = std::make_unique<TFrameAssembler>();
+    TFrameAssembler& assembler = *FAssembler;
+    assembler.Abandon(); // what a failed or cancelled scan left half-built
     try {
         while (true) {
             TIEBitmap page;

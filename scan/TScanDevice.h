@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,10 @@ private:
     // Ends the scan (sane_cancel), the device ready for the next.
     void EndScan();
 
+    // Kept from one scan to the next with the last page's memory, so that a
+    // run of feeder scans reuses one page buffer instead of leaving freed
+    // ones in the heap.
+    std::unique_ptr<TFrameAssembler> FAssembler;
     std::atomic<bool> FCancel{false};
     std::atomic<bool> FFreshStart{false}; // a page started and no data read from it yet
 };
