@@ -1,6 +1,7 @@
 // TSaneLibrary (declared in TScanDevice.h, beside the device it serves).
 #include "TScanDevice.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <mutex>
 
@@ -16,6 +17,10 @@ void TSaneLibrary::EnsureInitialised()
     // The dll backend reads SANE_CONFIG_DIR here, so whatever the
     // environment says before the first use is what counts.
     std::call_once(gInitOnce, [] {
+        // Backends that read in a thread of their own (the test backend
+        // among them) write into a pipe that sane_cancel closes; that write
+        // would end the whole program with SIGPIPE instead of failing.
+        std::signal(SIGPIPE, SIG_IGN);
         SANE_Int version = 0;
         gInitStatus = sane_init(&version, nullptr);
         if (gInitStatus == SANE_STATUS_GOOD) std::atexit([] { sane_exit(); });

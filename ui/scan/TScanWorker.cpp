@@ -4,18 +4,9 @@
 #include <QEventLoop>
 #include <QPointer>
 
-#include <csignal>
 
 TScanWorker::TScanWorker(QObject* parent) : QObject(parent)
 {
-    // Backends that read in a thread of their own (the test backend among
-    // them) write into a pipe that sane_cancel closes; the write would end
-    // the whole program with SIGPIPE instead of failing.
-    static const bool ignored = [] {
-        std::signal(SIGPIPE, SIG_IGN);
-        return true;
-    }();
-    (void)ignored;
     FThread.setObjectName(QStringLiteral("velmaro-scan"));
     FOnThread = new QObject;
     FOnThread->moveToThread(&FThread);
