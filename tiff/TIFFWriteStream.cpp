@@ -16,6 +16,7 @@
 #include "VelmaroError.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -131,6 +132,13 @@ public:
         else
             FLength = width * 3;
         FRow.resize(FLength);
+        // A grey ramp's index depends on one byte: look it up instead of
+        // dividing for every pixel.
+        if (FQ && FQ->IsGray())
+            for (int g = 0; g < 256; ++g) {
+                const uint8_t bgr[3] = {uint8_t(g), uint8_t(g), uint8_t(g)};
+                FGreyIndex[std::size_t(g)] = uint8_t(FQ->Index(bgr));
+            }
     }
     std::size_t Length() const { return FLength; }
 
@@ -181,25 +189,51 @@ public:
     }
 
 private:
+    unsigned IndexOf(const uint8_t* bgr) const
+    {
+        return FQ->IsGray() ? FGreyIndex[bgr[1]] : unsigned(FQ->Index(bgr));
+    }
+
     void PackIndexes(const uint8_t* s, int width, uint8_t* d) const
     {
         const int bps = FCtx.BitsPerSample;
         if (bps == 8) {
-            for (int x = 0; x < width; ++x, s += 3) d[x] = uint8_t(FQ->Index(s));
+            if (FQ->IsGray())
+                for (int x = 0; x < width; ++x, s += 3) d[x] = FGreyIndex[s[1]];
+            else
+                for (int x = 0; x < width; ++x, s += 3) d[x] = uint8_t(FQ->Index(s));
             return;
         }
         if (bps == 16) {
             for (int x = 0; x < width; ++x, s += 3) {
-                const unsigned v = unsigned(FQ->Index(s)) * 257;
+                const unsigned v = IndexOf(s) * 257;
                 d[2 * x] = uint8_t(v); // the file is little-endian
                 d[2 * x + 1] = uint8_t(v >> 8);
             }
             return;
         }
+        if (bps == 1 || bps == 2 || bps == 4) {
+            // Whole pixels to a byte: gather them in a word, most
+            // significant first, as the bit-by-bit loop below would.
+            const unsigned mask = (1u << bps) - 1;
+            unsigned acc = 0;
+            int bits = 0;
+            for (int x = 0; x < width; ++x, s += 3) {
+                acc = (acc << bps) | (IndexOf(s) & mask);
+                bits += bps;
+                if (bits == 8) {
+                    *d++ = uint8_t(acc);
+                    acc = 0;
+                    bits = 0;
+                }
+            }
+            if (bits) *d = uint8_t(acc << (8 - bits));
+            return;
+        }
         std::memset(d, 0, FLength);
         std::size_t bit = 0;
         for (int x = 0; x < width; ++x, s += 3) {
-            const unsigned v = unsigned(FQ->Index(s));
+            const unsigned v = IndexOf(s);
             for (int b = bps - 1; b >= 0; --b, ++bit)
                 if ((v >> b) & 1) d[bit >> 3] |= uint8_t(0x80 >> (bit & 7));
         }
@@ -210,6 +244,7 @@ private:
     const TIEColorQuantizer* FQ;
     std::size_t FLength = 0;
     std::vector<uint8_t> FRow;
+    std::array<uint8_t, 256> FGreyIndex{};
 };
 
 // The decisions for one page: the parameter record normalised against the
