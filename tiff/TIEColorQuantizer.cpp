@@ -193,3 +193,9 @@ int TIEColorQuantizer::Index(const uint8_t* bgr) const
     FLastIndex = index;
     return index;
 }
+
+void TIEColorQuantizer::IndexRow(const uint8_t* bgr, int width, uint8_t* out) const
+{
+    // One call per row, so Index is inlined into the loop.
+    for (int x = 0; x < width; ++x, bgr += 3) out[x] = uint8_t(Index(bgr));
+}

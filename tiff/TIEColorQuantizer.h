@@ -24,6 +24,8 @@ public:
     bool IsExact() const { return FExact; }
     // Index of one pixel given as its blue, green, red bytes.
     int Index(const uint8_t* bgr) const;
+    // Index() of each of `width` pixels into out[0 .. width-1].
+    void IndexRow(const uint8_t* bgr, int width, uint8_t* out) const;
     // ColorCount() entries, 0xRRGGBB; unused entries are black.
     const std::vector<uint32_t>& Palette() const { return FPalette; }
 

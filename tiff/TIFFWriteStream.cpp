@@ -132,6 +132,7 @@ public:
         else
             FLength = width * 3;
         FRow.resize(FLength);
+        if (FQ) FIndexes.resize(width);
         // A grey ramp's index depends on one byte: look it up instead of
         // dividing for every pixel.
         if (FQ && FQ->IsGray())
@@ -189,24 +190,31 @@ public:
     }
 
 private:
-    unsigned IndexOf(const uint8_t* bgr) const
+    // The palette index of every pixel of a row, into FIndexes.
+    const uint8_t* Indexes(const uint8_t* s, int width)
     {
-        return FQ->IsGray() ? FGreyIndex[bgr[1]] : unsigned(FQ->Index(bgr));
+        uint8_t* out = FIndexes.data();
+        if (FQ->IsGray())
+            for (int x = 0; x < width; ++x, s += 3) out[x] = FGreyIndex[s[1]];
+        else
+            FQ->IndexRow(s, width, out);
+        return out;
     }
 
-    void PackIndexes(const uint8_t* s, int width, uint8_t* d) const
+    void PackIndexes(const uint8_t* s, int width, uint8_t* d)
     {
         const int bps = FCtx.BitsPerSample;
         if (bps == 8) {
             if (FQ->IsGray())
                 for (int x = 0; x < width; ++x, s += 3) d[x] = FGreyIndex[s[1]];
             else
-                for (int x = 0; x < width; ++x, s += 3) d[x] = uint8_t(FQ->Index(s));
+                FQ->IndexRow(s, width, d);
             return;
         }
+        const uint8_t* index = Indexes(s, width);
         if (bps == 16) {
-            for (int x = 0; x < width; ++x, s += 3) {
-                const unsigned v = IndexOf(s) * 257;
+            for (int x = 0; x < width; ++x) {
+                const unsigned v = unsigned(index[x]) * 257;
                 d[2 * x] = uint8_t(v); // the file is little-endian
                 d[2 * x + 1] = uint8_t(v >> 8);
             }
@@ -218,8 +226,8 @@ private:
             const unsigned mask = (1u << bps) - 1;
             unsigned acc = 0;
             int bits = 0;
-            for (int x = 0; x < width; ++x, s += 3) {
-                acc = (acc << bps) | (IndexOf(s) & mask);
+            for (int x = 0; x < width; ++x) {
+                acc = (acc << bps) | (index[x] & mask);
                 bits += bps;
                 if (bits == 8) {
                     *d++ = uint8_t(acc);
@@ -232,8 +240,8 @@ private:
         }
         std::memset(d, 0, FLength);
         std::size_t bit = 0;
-        for (int x = 0; x < width; ++x, s += 3) {
-            const unsigned v = IndexOf(s);
+        for (int x = 0; x < width; ++x) {
+            const unsigned v = index[x];
             for (int b = bps - 1; b >= 0; --b, ++bit)
                 if ((v >> b) & 1) d[bit >> 3] |= uint8_t(0x80 >> (bit & 7));
         }
@@ -245,6 +253,7 @@ private:
     std::size_t FLength = 0;
     std::vector<uint8_t> FRow;
     std::array<uint8_t, 256> FGreyIndex{};
+    std::vector<uint8_t> FIndexes;
 };
 
 // The decisions for one page: the parameter record normalised against the
