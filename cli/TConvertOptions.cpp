@@ -1,5 +1,6 @@
 #include "TConvertOptions.h"
 
+#include "ArgText.h"
 #include "FileNaming.h"
 #include "TIOPDFPaperSize.h"
 
@@ -69,21 +70,6 @@ std::string ConvertHelpText() { return std::string(ConvertHead) + OutputOptions 
 std::string OutputHelpText() { return OutputOptions; }
 
 namespace {
-
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
-bool ParseInt(const std::string& text, int& value)
-{
-    const char* b = text.data();
-    const char* e = b + text.size();
-    if (b != e && *b == '+') ++b;
-    auto [p, ec] = std::from_chars(b, e, value);
-    return ec == std::errc() && p == e && b != e;
-}
 
 bool IsFile(const std::string& path)
 {

@@ -1,5 +1,7 @@
 #include "TScanOptions.h"
 
+#include "ArgText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -56,21 +58,6 @@ saved all the same (one document of them in one-file mode); 2 usage errors,
 and settings the scanner refuses (an unknown option, a value out of range or
 not in its list: the message names the option).
 )";
-
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
-bool ParseInt(const std::string& text, int& value)
-{
-    const char* b = text.data();
-    const char* e = b + text.size();
-    if (b != e && *b == '+') ++b;
-    auto [p, ec] = std::from_chars(b, e, value);
-    return ec == std::errc() && p == e && b != e;
-}
 
 bool ParseDouble(const std::string& text, double& value)
 {

@@ -1,6 +1,5 @@
 #include "TScanCard.h"
 
-#include "EScanError.h"
 #include "ScanCapabilities.h"
 #include "TLocalizer.h"
 #include "TScanDevice.h"
@@ -377,19 +376,6 @@ void TScanCard::btnPreviewClick()
     chkitemShowScannerDialog->setChecked(!FHost.WorkValue().prescanScanAreaEnable());
 }
 
-void TScanCard::ShowScanFailure(std::exception_ptr error)
-{
-    // The program's own words on the first line, the scanner's below.
-    try {
-        std::rethrow_exception(error);
-    } catch (const EScanError& e) {
-        FHost.ShowError(QString::fromLatin1(ScanStatusKey(e.Status())),
-                        QLatin1Char('\n') + QString::fromStdString(e.Detail()));
-    } catch (const std::exception& e) {
-        FHost.ShowError(QStringLiteral("ScanErrorFailed"), QLatin1Char('\n') + QString::fromUtf8(e.what()));
-    }
-}
-
 void TScanCard::CancelScan()
 {
     if (FScanning)
@@ -410,7 +396,7 @@ void TScanCard::btnScanClick()
     try {
         FWorker->Call([&] { options = FWorker->Open(name).Options(); });
     } catch (...) {
-        ShowScanFailure(std::current_exception());
+        ShowScanFailure(FHost, std::current_exception());
         return;
     }
     FDuplexOf.insert(FDeviceName, HasDuplex(options));
@@ -467,7 +453,7 @@ bool TScanCard::Acquire()
             usedDpi = d.Resolution();
         });
     } catch (...) {
-        ShowScanFailure(std::current_exception());
+        ShowScanFailure(FHost, std::current_exception());
         return false;
     }
     if (usedDpi > 0 && usedDpi != settings.Resolution && FHost.ShowStatus)
@@ -526,7 +512,7 @@ bool TScanCard::Acquire()
     FProgress = nullptr;
     progress.reset();
     if (failure) {
-        ShowScanFailure(failure);
+        ShowScanFailure(FHost, failure);
         return false;
     }
     return !cancelled;

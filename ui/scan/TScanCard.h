@@ -111,7 +111,6 @@ signals:
 private:
     void FillResolutionList();
     void SetDuplexVisible(bool visible);
-    void ShowScanFailure(std::exception_ptr error);
     // Acquires with FSettings; returns true when the scan ended well.
     bool Acquire();
 

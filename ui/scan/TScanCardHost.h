@@ -5,6 +5,7 @@
 // user-interface thread.
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 class TIEBitmap;
@@ -26,3 +27,7 @@ struct TScanCardHost {
     // A short note in the status bar (empty text clears it).
     std::function<void(const QString& text)> ShowStatus;
 };
+
+// Shows a failed scan or prescan: the program's own words for a scanner's
+// status on the first line, the scanner's text below.
+void ShowScanFailure(const TScanCardHost& host, std::exception_ptr error);

@@ -1,6 +1,5 @@
 #include "TfrmPreview.h"
 
-#include "EScanError.h"
 #include "QImageBridge.h"
 #include "ScanCapabilities.h"
 #include "TLocalizer.h"
@@ -240,16 +239,7 @@ void TfrmPreview::PrescanDone(std::exception_ptr error, const std::shared_ptr<TI
     btnPreviewPrescanning->setEnabled(true);
     btnPreviewAcceptArea->setEnabled(true);
     pbPrescan->hide();
-    if (error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const EScanError& e) {
-            FHost.ShowError(QString::fromLatin1(ScanStatusKey(e.Status())),
-                        QLatin1Char('\n') + QString::fromStdString(e.Detail()));
-        } catch (const std::exception& e) {
-            FHost.ShowError(QStringLiteral("ScanErrorFailed"), QLatin1Char('\n') + QString::fromUtf8(e.what()));
-        }
-    }
+    if (error) ShowScanFailure(FHost, error);
     // 7. A failed prescan leaves an empty image with an empty area.
     if (page)
         FPrescan = *page;
