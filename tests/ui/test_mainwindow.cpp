@@ -2,6 +2,7 @@
 // navigation, opening files, the page list tools, "Clear", page files of
 // incoming pages, the page view's zoom bar and re-localization. Each test
 // runs with its own settings, data and install folders.
+#include "MainWindowTestSupport.h"
 #include "TDataModule1.h"
 #include "TSaveCard.h"
 #include "TPageEditing.h"
@@ -172,14 +173,8 @@ private:
 
 void TestMainWindow::init()
 {
-    FConfigDir = std::make_unique<QTemporaryDir>();
-    FDataDir = std::make_unique<QTemporaryDir>();
-    FInstallDir = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", FConfigDir->path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", FDataDir->path().toLocal8Bit());
-    qputenv("VELMARO_INSTALL_DIR", FInstallDir->path().toLocal8Bit());
+    MakeWindowTestFolders(FConfigDir, FDataDir, FInstallDir);
     FData = QDir(FDataDir->path());
-    TMessageDlg::ResetStandardTexts();
 }
 
 void TestMainWindow::cleanup()
@@ -189,19 +184,12 @@ void TestMainWindow::cleanup()
 
 void TestMainWindow::Start()
 {
-    FModule = std::make_unique<TDataModule1>();
-    FMain = std::make_unique<Tmain>(*FModule);
-    FMain->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
+    QVERIFY(StartMainWindow(FModule, FMain));
 }
 
 void TestMainWindow::Stop()
 {
-    FMain.reset();
-    if (FModule) {
-        FModule->DataModuleDestroy();
-        FModule.reset();
-    }
+    StopMainWindow(FModule, FMain);
 }
 
 void TestMainWindow::startupShowsOpenCardAndMarksIt()

@@ -5,6 +5,7 @@
 // on a prescan, faults and cancelling, and the question before scanned
 // pages would be lost.
 #include "test_scan_support.h"
+#include "MainWindowTestSupport.h"
 
 #include "TDataModule1.h"
 #include "TLocalizer.h"
@@ -84,13 +85,7 @@ void TestScanWindow::initTestCase()
 
 void TestScanWindow::init()
 {
-    FConfigDir = std::make_unique<QTemporaryDir>();
-    FDataDir = std::make_unique<QTemporaryDir>();
-    FInstallDir = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", FConfigDir->path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", FDataDir->path().toLocal8Bit());
-    qputenv("VELMARO_INSTALL_DIR", FInstallDir->path().toLocal8Bit());
-    TMessageDlg::ResetStandardTexts();
+    MakeWindowTestFolders(FConfigDir, FDataDir, FInstallDir);
 }
 
 void TestScanWindow::cleanup()
@@ -100,19 +95,12 @@ void TestScanWindow::cleanup()
 
 void TestScanWindow::Start()
 {
-    FModule = std::make_unique<TDataModule1>();
-    FMain = std::make_unique<Tmain>(*FModule);
-    FMain->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
+    QVERIFY(StartMainWindow(FModule, FMain));
 }
 
 void TestScanWindow::Stop()
 {
-    FMain.reset();
-    if (FModule) {
-        FModule->DataModuleDestroy();
-        FModule.reset();
-    }
+    StopMainWindow(FModule, FMain);
 }
 
 void TestScanWindow::WriteParams(const QStringList& lines)

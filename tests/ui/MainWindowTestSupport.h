@@ -1,0 +1,43 @@
+#pragma once
+// What every test of the whole window does around it: private settings,
+// data and install folders in the environment, and the window started over
+// a new data module and shut down again as the program does.
+#include "TDataModule1.h"
+#include "TMessageDlg.h"
+#include "Tmain.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+inline void MakeWindowTestFolders(std::unique_ptr<QTemporaryDir>& config, std::unique_ptr<QTemporaryDir>& data,
+                                  std::unique_ptr<QTemporaryDir>& install)
+{
+    config = std::make_unique<QTemporaryDir>();
+    data = std::make_unique<QTemporaryDir>();
+    install = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", config->path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", data->path().toLocal8Bit());
+    qputenv("VELMARO_INSTALL_DIR", install->path().toLocal8Bit());
+    TMessageDlg::ResetStandardTexts();
+}
+
+// Returns whether the window was shown.
+[[nodiscard]] inline bool StartMainWindow(std::unique_ptr<TDataModule1>& module, std::unique_ptr<Tmain>& main)
+{
+    module = std::make_unique<TDataModule1>();
+    main = std::make_unique<Tmain>(*module);
+    main->show();
+    return QTest::qWaitForWindowExposed(main.get());
+}
+
+// The window first, then the data module (which writes the settings file).
+inline void StopMainWindow(std::unique_ptr<TDataModule1>& module, std::unique_ptr<Tmain>& main)
+{
+    main.reset();
+    if (module) {
+        module->DataModuleDestroy();
+        module.reset();
+    }
+}
