@@ -6,7 +6,8 @@
 #     scanimage --batch writing raw PNM files, against velmaro-cli scan
 #     writing one PDF (grey JPEG, the default) and one lossless PDF (LZW),
 #     the latter also with --threads 2 (pages written on a second core
-#     while the next is scanned).
+#     while the next is scanned); and, like for like, both writing one
+#     uncompressed TIFF file per page.
 #     The two programs alternate, RUNS times; the medians of wall and CPU
 #     time (user + system) and the median of the per-pair ratios are shown.
 #  2. Peak memory ("Maximum resident set size" of /usr/bin/time -v) of
@@ -36,6 +37,9 @@ export SANE_CONFIG_DIR=$WORK/sane
 
 SCANIMAGE=(scanimage -d test:0 --format=pnm --batch="$WORK/out/p%d.pnm" --source "Automatic Document Feeder"
            --mode Gray --depth 8 --resolution 300 -l 0 -t 0 -x 200 -y 200 --test-picture Grid)
+# Like for like: both write one uncompressed TIFF file per page.
+SCANIMAGE_TIFF=(scanimage -d test:0 --format=tiff --batch="$WORK/out/p%d.tif" --source "Automatic Document Feeder"
+                --mode Gray --depth 8 --resolution 300 -l 0 -t 0 -x 200 -y 200 --test-picture Grid)
 VELMARO=("$CLI" scan --device test:0 --source adf --mode grey --resolution 300 --area 0,0,200,200
          --option test-picture=Grid --output-folder "$WORK/out" --name scan)
 
@@ -58,21 +62,24 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'
 
 echo "== 1. 10-page feeder scan, 300 dpi grey, 200 x 200 mm ($RUNS alternated runs, medians)"
 declare -A PAIR_WALL PAIR_CPU
-CASES=("PDF, grey JPEG (default)" "PDF, grey LZW" "PDF, grey LZW, --threads 2")
+CASES=("PDF, grey JPEG (default)" "PDF, grey LZW" "PDF, grey LZW, --threads 2" "TIFF per page, uncompressed")
 for ((r = 0; r < RUNS; r++)); do
     for c in "${CASES[@]}"; do
         extra=()
         case $c in
         "PDF, grey LZW") extra=(--compression lzw) ;;
         "PDF, grey LZW, --threads 2") extra=(--compression lzw --threads 2) ;;
+        "TIFF per page, uncompressed") extra=(--format tiff --compression none --per-page) ;;
         esac
+        peer=scanimage; peercmd=("${SCANIMAGE[@]}")
+        [[ $c == TIFF* ]] && { peer="scanimage --format=tiff"; peercmd=("${SCANIMAGE_TIFF[@]}"); }
         # Alternate which program goes first.
         if (( r % 2 == 0 )); then
-            once scanimage "${SCANIMAGE[@]}"; sw=$LAST_WALL; sc=$LAST_CPU
+            once "$peer" "${peercmd[@]}"; sw=$LAST_WALL; sc=$LAST_CPU
             once "$c" "${VELMARO[@]}" "${extra[@]}"; vw=$LAST_WALL; vc=$LAST_CPU
         else
             once "$c" "${VELMARO[@]}" "${extra[@]}"; vw=$LAST_WALL; vc=$LAST_CPU
-            once scanimage "${SCANIMAGE[@]}"; sw=$LAST_WALL; sc=$LAST_CPU
+            once "$peer" "${peercmd[@]}"; sw=$LAST_WALL; sc=$LAST_CPU
         fi
         [ "$(ls "$WORK/out" | wc -l)" -ge 1 ] || { echo "FAILED: $c wrote nothing"; exit 1; }
         PAIR_WALL[$c]+="$(ratio "$vw" "$sw") "
@@ -86,10 +93,11 @@ show() {
         "$(median ${CPUS[$label]})" "$(median ${RSSS[$label]})"
 }
 show scanimage
+show "scanimage --format=tiff"
 for c in "${CASES[@]}"; do
     show "$c"
     # shellcheck disable=SC2086
-    echo "    velmaro-cli / scanimage: wall $(median ${PAIR_WALL[$c]})   cpu $(median ${PAIR_CPU[$c]})   (goal: wall <= 1.2)"
+    echo "    velmaro-cli / its scanimage run: wall $(median ${PAIR_WALL[$c]})   cpu $(median ${PAIR_CPU[$c]})   (goal: wall <= 1.2)"
 done
 
 echo
