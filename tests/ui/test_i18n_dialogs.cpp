@@ -3,6 +3,7 @@
 // fallbacks), the language picker and the about box. Each test has its own
 // settings, data and install folders.
 #include "LanguageFolder.h"
+#include "MainWindowTestSupport.h"
 #include "TDataModule1.h"
 #include "TLanguageFile.h"
 #include "TLocalizer.h"
@@ -101,36 +102,23 @@ private:
 
 void TestI18nDialogs::init()
 {
-    FConfigDir = std::make_unique<QTemporaryDir>();
-    FDataDir = std::make_unique<QTemporaryDir>();
-    FInstallDir = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", FConfigDir->path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", FDataDir->path().toLocal8Bit());
-    qputenv("VELMARO_INSTALL_DIR", FInstallDir->path().toLocal8Bit());
+    MakeWindowTestFolders(FConfigDir, FDataDir, FInstallDir);
     QDir(FInstallDir->path()).mkpath("Lang");
     WriteFile(LangDir() + "language.en", "");
     WriteFile(LangDir() + "language.de", German);
     WriteFile(LangDir() + "language.ru", Russian);
-    TMessageDlg::ResetStandardTexts();
 }
 
 void TestI18nDialogs::cleanup()
 {
-    FMain.reset();
-    if (FModule) {
-        FModule->DataModuleDestroy();
-        FModule.reset();
-    }
+    StopMainWindow(FModule, FMain);
     LoadDefaultLocalize();
     TQtTranslations::Apply("english");
 }
 
 void TestI18nDialogs::Start()
 {
-    FModule = std::make_unique<TDataModule1>();
-    FMain = std::make_unique<Tmain>(*FModule);
-    FMain->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
+    QVERIFY(StartMainWindow(FModule, FMain));
 }
 
 void TestI18nDialogs::optionsListsLanguageFiles()
