@@ -6,8 +6,11 @@
 #include "TMessageDlg.h"
 #include "Tmain.h"
 
+#include <QApplication>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -41,3 +44,24 @@ inline void StopMainWindow(std::unique_ptr<TDataModule1>& module, std::unique_pt
         module.reset();
     }
 }
+
+// While it lives, closes every modal dialog that opens and records its class
+// name, so a test can drive what opens one.
+class TModalCloser {
+public:
+    TModalCloser()
+    {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                Dialogs << modal->metaObject()->className();
+                modal->close();
+            }
+        });
+        FTimer.start(10);
+    }
+    void stop() { FTimer.stop(); }
+    QStringList Dialogs;
+
+private:
+    QTimer FTimer;
+};

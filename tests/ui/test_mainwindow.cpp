@@ -234,15 +234,8 @@ void TestMainWindow::navigationNeedsPages()
     select(Tmain::ItemScan);
     shows(Tmain::CardScan);
     // "About" is a click item: its dialog comes and goes, the mark stays.
-    QTimer closer;
-    QStringList dialogs;
-    connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            dialogs << modal->metaObject()->className();
-            modal->close();
-        }
-    });
-    closer.start(10);
+    TModalCloser closer;
+    QStringList& dialogs = closer.Dialogs;
     select(Tmain::ItemAbout);
     closer.stop();
     QCOMPARE(dialogs.size(), 1);
@@ -327,15 +320,8 @@ void TestMainWindow::keyboardShortcuts()
     QVERIFY(!FMain->ImageEnView1->CanUndo());
 
     // Ctrl+O and Ctrl+S open their dialogs (closed again here).
-    QTimer closer;
-    QStringList dialogs;
-    connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            dialogs << modal->metaObject()->className();
-            modal->close();
-        }
-    });
-    closer.start(10);
+    TModalCloser closer;
+    QStringList& dialogs = closer.Dialogs;
     key(QKeySequence(Qt::CTRL | Qt::Key_O));
     // The offscreen platform gives the window back no focus of its own.
     FMain->activateWindow();
