@@ -18,6 +18,7 @@ packages=(
   openssl file
   dpkg-dev lintian desktop-file-utils appstream
   qpdf poppler-utils libtiff-tools ghostscript mupdf-tools img2pdf
+  jbig2dec
   imagemagick
   fonts-dejavu-core
   time

@@ -1,0 +1,368 @@
+// JBIG2 encoder: the arithmetic coder against the standard's test sequence,
+// the segment layout PDF readers expect, and round trips through jbig2dec
+// (an independent decoder) on fixtures, rendered text and the bilevel pages
+// of the scan corpus, with symbols, without, and with a globals stream.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <tiffio.h>
+
+#include "Jbig2ArithEncoder.h"
+#include "Jbig2Encoder.h"
+#include "TempDir.h"
+#include "VelmaroError.h"
+#include "codec_TestTiff.h"
+
+namespace {
+
+bool HaveJbig2dec()
+{
+    static const bool have = std::system("command -v jbig2dec >/dev/null 2>&1") == 0;
+    return have;
+}
+
+#define REQUIRE_JBIG2DEC()                                                                                           \
+    if (!HaveJbig2dec())                                                                                             \
+    GTEST_SKIP() << "jbig2dec is not installed (scripts/install-deps.sh installs it); round trips skipped"
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+struct TJbig2Decoded {
+    bool ok = false;
+    std::string log; // what jbig2dec printed
+    TBilevel image;
+};
+
+// Runs jbig2dec on one page stream in the embedded organisation, with the
+// globals stream first when there is one, and reads back its PBM.
+TJbig2Decoded DecodeWithJbig2dec(const std::vector<uint8_t>& globals, const std::vector<uint8_t>& page)
+{
+    TempDir dir;
+    WriteBytes(dir / "globals.jb2", globals);
+    WriteBytes(dir / "page.jb2", page);
+    std::string cmd = "jbig2dec -e -t pbm -o '" + (dir / "out.pbm") + "' ";
+    if (!globals.empty())
+        cmd += "'" + (dir / "globals.jb2") + "' ";
+    cmd += "'" + (dir / "page.jb2") + "' >'" + (dir / "log") + "' 2>&1";
+    TJbig2Decoded d;
+    const int rc = std::system(cmd.c_str());
+    d.log = ReadText(dir / "log");
+    const std::string pbm = ReadText(dir / "out.pbm");
+    std::istringstream in(pbm);
+    std::string magic;
+    int w = 0, h = 0;
+    in >> magic >> w >> h;
+    in.get();
+    if (rc != 0 || magic != "P4" || w <= 0 || h <= 0)
+        return d;
+    d.image = MakeFilled(w, h, false);
+    in.read(reinterpret_cast<char*>(d.image.bits.data()), std::streamsize(d.image.bits.size()));
+    d.ok = bool(in);
+    return d;
+}
+
+TJbig2Output Encode(const std::vector<TBilevel>& pages, bool symbols = true)
+{
+    TJbig2Encoder::TOptions options;
+    options.symbols = symbols;
+    TJbig2Encoder enc(options);
+    for (const TBilevel& p : pages)
+        enc.AddPage(p.width, p.height, p.bits.data(), p.RowBytes());
+    return enc.Finish();
+}
+
+void ExpectDecodesToPages(const TJbig2Output& out, const std::vector<TBilevel>& pages)
+{
+    ASSERT_EQ(out.pages.size(), pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "page " << i + 1);
+        const TJbig2Decoded d = DecodeWithJbig2dec(out.globals, out.pages[i]);
+        ASSERT_TRUE(d.ok) << d.log;
+        EXPECT_EQ(d.log, "") << "jbig2dec complained";
+        ASSERT_EQ(d.image.width, pages[i].width);
+        ASSERT_EQ(d.image.height, pages[i].height);
+        EXPECT_TRUE(SameBilevel(pages[i], d.image.bits)) << "jbig2dec decodes other pixels";
+    }
+}
+
+// Segment types in a stream, in order (segment numbers below 256, page
+// association in one byte: what the encoder writes).
+std::vector<int> SegmentTypes(const std::vector<uint8_t>& s)
+{
+    std::vector<int> types;
+    std::size_t p = 0;
+    while (p + 6 <= s.size()) {
+        types.push_back(s[p + 4] & 0x3F);
+        const std::size_t referred = s[p + 5] >> 5;
+        p += 6 + referred + 1;
+        const uint32_t length = uint32_t(s[p]) << 24 | uint32_t(s[p + 1]) << 16 | uint32_t(s[p + 2]) << 8 | s[p + 3];
+        p += 4 + length;
+    }
+    EXPECT_EQ(p, s.size()) << "segments do not fill the stream";
+    return types;
+}
+
+TBilevel Checkerboard(int width, int height)
+{
+    TBilevel img = MakeFilled(width, height, false);
+    for (int y = 0; y < height; ++y)
+        for (int x = (y & 1); x < width; x += 2)
+            img.Set(x, y, true);
+    return img;
+}
+
+QGuiApplication& GuiApp()
+{
+    static int argc = 1;
+    static char name[] = "test_tiffcodec";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QGuiApplication> app;
+    if (!app) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    return *app;
+}
+
+// Lines of text drawn without anti-aliasing, thresholded to black and white.
+TBilevel RenderText(const QStringList& lines, int width, int height, int pixelSize)
+{
+    GuiApp();
+    QImage img(width, height, QImage::Format_Grayscale8);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        QFont font("DejaVu Serif");
+        font.setPixelSize(pixelSize);
+        font.setStyleStrategy(QFont::NoAntialias);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        int y = pixelSize + 4;
+        for (const QString& line : lines) {
+            p.drawText(10, y, line);
+            y += pixelSize * 5 / 4;
+        }
+    }
+    TBilevel out = MakeFilled(width, height, false);
+    for (int y = 0; y < height; ++y) {
+        const uchar* s = img.constScanLine(y);
+        for (int x = 0; x < width; ++x)
+            if (s[x] < 128)
+                out.Set(x, y, true);
+    }
+    return out;
+}
+
+const QStringList kPageOne = {"The quick brown fox jumps over the lazy dog.", "Pack my box with five dozen liquor jugs.",
+                              "Sphinx of black quartz, judge my vow: 0123456789.",
+                              "How vexingly quick daft zebras jump!"};
+const QStringList kPageTwo = {"The five boxing wizards jump quickly.", "Jackdaws love my big sphinx of quartz.",
+                              "The quick brown fox jumps over the lazy dog again."};
+
+// Pages of a multi-page TIFF in the corpus, 1 = black (the files are
+// min-is-white, so their samples are already so).
+std::vector<TBilevel> LoadCorpusTiffPages(const std::string& relative)
+{
+    std::vector<TBilevel> pages;
+    const std::string path = CorpusPath(relative);
+    if (path.empty())
+        return pages;
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif)
+        return pages;
+    do {
+        uint32_t w = 0, h = 0;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+        TBilevel page = MakeFilled(int(w), int(h), false);
+        for (uint32_t y = 0; y < h; ++y)
+            TIFFReadScanline(tif, page.Row(int(y)), y, 0);
+        pages.push_back(std::move(page));
+    } while (TIFFReadDirectory(tif));
+    TIFFClose(tif);
+    return pages;
+}
+
+} // namespace
+
+// The test sequence of the standard's annex for the arithmetic coder: 256
+// bits in one context and the bytes they code to.
+TEST(Jbig2ArithEncoder, StandardTestSequence)
+{
+    const std::vector<uint8_t> input = {0x00, 0x02, 0x00, 0x51, 0x00, 0x00, 0x00, 0xC0, 0x03, 0x52, 0x87,
+                                        0x2A, 0xAA, 0xAA, 0xAA, 0xAA, 0x82, 0xC0, 0x20, 0x00, 0xFC, 0xD7,
+                                        0x9E, 0xF6, 0xBF, 0x7F, 0xED, 0x90, 0x4F, 0x46, 0xA3, 0xBF};
+    const std::vector<uint8_t> expected = {0x84, 0xC7, 0x3B, 0xFC, 0xE1, 0xA1, 0x43, 0x04, 0x02, 0x20,
+                                           0x00, 0x00, 0x41, 0x0D, 0xBB, 0x86, 0xF4, 0x31, 0x7F, 0xFF,
+                                           0x88, 0xFF, 0x37, 0x47, 0x1A, 0xDB, 0x6A, 0xDF, 0xFF, 0xAC};
+    TJbig2ArithEncoder coder;
+    uint8_t cx = 0;
+    for (uint8_t byte : input)
+        for (int b = 7; b >= 0; --b)
+            coder.Encode(cx, (byte >> b) & 1);
+    EXPECT_EQ(coder.Finish(), expected);
+}
+
+TEST(Jbig2Segments, PageStreamIsPageInformationThenRegionsWithoutFileHeader)
+{
+    const TBilevel img = MakeFilled(52, 66, false);
+    const TJbig2Output out = Encode({img}, false);
+    EXPECT_TRUE(out.globals.empty());
+    ASSERT_EQ(out.pages.size(), 1u);
+    // Segment 1, page information, no referred segments, page 1, 19 bytes:
+    // 52 x 66, resolution unknown, lossless, default white, OR, not striped.
+    const std::vector<uint8_t> pageInfo = {0, 0, 0, 1, 48, 0, 1, 0, 0, 0, 19, 0, 0, 0, 52, 0, 0, 0, 66,
+                                           0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0};
+    ASSERT_GE(out.pages[0].size(), pageInfo.size());
+    EXPECT_EQ(std::vector<uint8_t>(out.pages[0].begin(), out.pages[0].begin() + long(pageInfo.size())), pageInfo);
+    // Then one immediate generic region: no end-of-page or end-of-file
+    // segments, which PDF leaves out.
+    EXPECT_EQ(SegmentTypes(out.pages[0]), (std::vector<int>{48, 38}));
+    const std::vector<uint8_t>& s = out.pages[0];
+    const std::size_t region = pageInfo.size() + 11; // its header
+    // 52 x 66 at (0, 0), OR; template 0 with typical prediction; the
+    // standard adaptive pixels.
+    const std::vector<uint8_t> regionStart = {0, 0, 0, 52, 0, 0, 0, 66, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x08,
+                                              3, 0xFF, 0xFD, 0xFF, 2, 0xFE, 0xFE, 0xFE};
+    EXPECT_EQ(std::vector<uint8_t>(s.begin() + long(region), s.begin() + long(region + regionStart.size())),
+              regionStart);
+    EXPECT_EQ(std::vector<uint8_t>(s.end() - 2, s.end()), (std::vector<uint8_t>{0xFF, 0xAC}));
+}
+
+TEST(Jbig2Encoder, RejectsEmptyPagesAndShortStrides)
+{
+    TJbig2Encoder enc;
+    const std::vector<uint8_t> rows(100, 0);
+    EXPECT_THROW(enc.AddPage(0, 10, rows.data(), 1), EVelmaroError);
+    EXPECT_THROW(enc.AddPage(10, 0, rows.data(), 2), EVelmaroError);
+    EXPECT_THROW(enc.AddPage(10, 10, nullptr, 2), EVelmaroError);
+    EXPECT_THROW(enc.AddPage(17, 4, rows.data(), 2), EVelmaroError) << "17 pixels need 3 bytes a row";
+}
+
+struct TFixture {
+    const char* name;
+    TBilevel image;
+};
+
+// Every fixture with symbols and without; noise and the edge cases keep
+// garbage in the bits past the width, which must not reach the output.
+TEST(Jbig2RoundTrip, FixturesDecodeIdentically)
+{
+    REQUIRE_JBIG2DEC();
+    const std::vector<TFixture> fixtures = {
+        {"all white", MakeFilled(100, 50, false)},
+        {"all black", MakeFilled(64, 30, true)},
+        {"1 pixel wide", MakeNoise(1, 40, 1)},
+        {"1 pixel high", MakeNoise(333, 1, 2)},
+        {"width 7", MakeNoise(7, 20, 3)},
+        {"width 9", MakeRunsImage(9, 30, 5, 4)},
+        {"width 33", MakeRunsImage(33, 30, 12, 5)},
+        {"width 2481, long runs", MakeRunsImage(2481, 24, 3000, 6)},
+        {"checkerboard", Checkerboard(51, 40)},
+        {"random noise", MakeNoise(301, 97, 7)},
+        {"short runs", MakeRunsImage(640, 200, 12, 8)},
+    };
+    for (const TFixture& f : fixtures) {
+        for (bool symbols : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << f.name << (symbols ? ", symbols" : ", generic only"));
+            ExpectDecodesToPages(Encode({f.image}, symbols), {f.image});
+        }
+    }
+}
+
+TEST(Jbig2RoundTrip, TextUsesSymbolsAndIsSmallerThanGeneric)
+{
+    REQUIRE_JBIG2DEC();
+    const TBilevel page = RenderText(kPageOne, 900, 260, 28);
+    const TJbig2Output symbols = Encode({page});
+    const TJbig2Output generic = Encode({page}, false);
+    ExpectDecodesToPages(symbols, {page});
+    // Page information, its dictionary, the text region, and a generic
+    // region for the components that occur once.
+    EXPECT_EQ(SegmentTypes(symbols.pages[0]), (std::vector<int>{48, 0, 6, 38}));
+    EXPECT_LT(symbols.pages[0].size(), generic.pages[0].size());
+}
+
+TEST(Jbig2RoundTrip, OneSymbolClassNeedsNoIdBits)
+{
+    REQUIRE_JBIG2DEC();
+    // The same glyph twelve times and nothing else: one symbol, IDs of zero bits.
+    TBilevel page = MakeFilled(200, 60, false);
+    const TBilevel glyph = RenderText({"x"}, 30, 40, 28);
+    for (int i = 0; i < 12; ++i)
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 16; ++x)
+                if ((glyph.Row(y)[(x + 10) >> 3] >> (7 - ((x + 10) & 7))) & 1)
+                    page.Set(i * 16 + x, y + 10 * (i % 2), true);
+    const TJbig2Output out = Encode({page});
+    ExpectDecodesToPages(out, {page});
+    EXPECT_EQ(SegmentTypes(out.pages[0]), (std::vector<int>{48, 0, 6}));
+}
+
+TEST(Jbig2RoundTrip, SymbolsOnSeveralPagesGoToTheGlobals)
+{
+    REQUIRE_JBIG2DEC();
+    const std::vector<TBilevel> pages = {RenderText(kPageOne, 900, 260, 28), RenderText(kPageTwo, 900, 200, 28),
+                                         MakeNoise(120, 80, 9)};
+    const TJbig2Output out = Encode(pages);
+    ASSERT_FALSE(out.globals.empty());
+    EXPECT_EQ(SegmentTypes(out.globals), (std::vector<int>{0}));
+    EXPECT_EQ(out.globals[6], 0) << "the globals' dictionary belongs to page 0";
+    ExpectDecodesToPages(out, pages);
+    // Coded alone, each text page carries the shared glyphs itself.
+    std::size_t together = out.globals.size() + out.pages[0].size() + out.pages[1].size();
+    std::size_t apart = Encode({pages[0]}).pages[0].size() + Encode({pages[1]}).pages[0].size();
+    EXPECT_LT(together, apart);
+    // Noise gains nothing from symbols: its page is one generic region.
+    EXPECT_EQ(SegmentTypes(out.pages[2]), (std::vector<int>{48, 38}));
+}
+
+// Every bilevel page of the scan corpus, each document coded as one (the
+// multi-page TIFFs share a globals stream).
+TEST(Jbig2RoundTrip, CorpusPagesDecodeIdentically)
+{
+    REQUIRE_JBIG2DEC();
+    const char* singles[] = {"text/png/feyn.png",     "text/png/8071_093.3B.png", "text/png/pport_g4.png",
+                             "text/png/boismort.1.png", "text/png/patent.norm.png", "mixed/png/pageseg2.png"};
+    int documents = 0;
+    for (const char* name : singles) {
+        TBilevel page;
+        if (!LoadCorpusBilevel(name, page))
+            continue;
+        ++documents;
+        SCOPED_TRACE(name);
+        const TJbig2Output out = Encode({page});
+        ExpectDecodesToPages(out, {page});
+    }
+    for (const char* name : {"documents/bois-2-5-g4.tif", "documents/total-pages-zero.tif"}) {
+        const std::vector<TBilevel> pages = LoadCorpusTiffPages(name);
+        if (pages.empty())
+            continue;
+        ++documents;
+        SCOPED_TRACE(name);
+        ExpectDecodesToPages(Encode(pages), pages);
+    }
+    if (documents == 0)
+        GTEST_SKIP() << "scan corpus not found at " << VELMARO_CORPUS_DIR;
+}

@@ -1,0 +1,128 @@
+#include "Jbig2ArithEncoder.h"
+
+#include <cassert>
+
+const std::array<TJbig2ArithEncoder::TState, 47>& TJbig2ArithEncoder::States()
+{
+    // Qe, next index after an MPS, after an LPS, and whether an LPS swaps the MPS.
+    static const std::array<TState, 47> table = {{
+        {0x5601, 1, 1, 1},   {0x3401, 2, 6, 0},   {0x1801, 3, 9, 0},   {0x0AC1, 4, 12, 0},  {0x0521, 5, 29, 0},
+        {0x0221, 38, 33, 0}, {0x5601, 7, 6, 1},   {0x5401, 8, 14, 0},  {0x4801, 9, 14, 0},  {0x3801, 10, 14, 0},
+        {0x3001, 11, 17, 0}, {0x2401, 12, 18, 0}, {0x1C01, 13, 20, 0}, {0x1601, 29, 21, 0}, {0x5601, 15, 14, 1},
+        {0x5401, 16, 14, 0}, {0x5101, 17, 15, 0}, {0x4801, 18, 16, 0}, {0x3801, 19, 17, 0}, {0x3401, 20, 18, 0},
+        {0x3001, 21, 19, 0}, {0x2801, 22, 19, 0}, {0x2401, 23, 20, 0}, {0x2201, 24, 21, 0}, {0x1C01, 25, 22, 0},
+        {0x1801, 26, 23, 0}, {0x1601, 27, 24, 0}, {0x1401, 28, 25, 0}, {0x1201, 29, 26, 0}, {0x1101, 30, 27, 0},
+        {0x0AC1, 31, 28, 0}, {0x09C1, 32, 29, 0}, {0x08A1, 33, 30, 0}, {0x0521, 34, 31, 0}, {0x0441, 35, 32, 0},
+        {0x02A1, 36, 33, 0}, {0x0221, 37, 34, 0}, {0x0141, 38, 35, 0}, {0x0111, 39, 36, 0}, {0x0085, 40, 37, 0},
+        {0x0049, 41, 38, 0}, {0x0025, 42, 39, 0}, {0x0015, 43, 40, 0}, {0x0009, 44, 41, 0}, {0x0005, 45, 42, 0},
+        {0x0001, 45, 43, 0}, {0x5601, 46, 46, 0},
+    }};
+    return table;
+}
+
+void TJbig2ArithEncoder::Start()
+{
+    FA = 0x8000;
+    FC = 0;
+    FCT = 12;
+    FOut.assign(1, 0);
+}
+
+void TJbig2ArithEncoder::ByteOut()
+{
+    if (FOut.back() == 0xFF) {
+        // A byte after 0xFF carries only 7 bits (bit stuffing).
+        FOut.push_back(uint8_t(FC >> 20));
+        FC &= 0xFFFFF;
+        FCT = 7;
+        return;
+    }
+    if (FC >= 0x8000000) {
+        // The carry goes into the byte already written.
+        assert(FOut.size() > 1);
+        ++FOut.back();
+        FC &= 0x7FFFFFF;
+        if (FOut.back() == 0xFF) {
+            FOut.push_back(uint8_t(FC >> 20));
+            FC &= 0xFFFFF;
+            FCT = 7;
+            return;
+        }
+    }
+    FOut.push_back(uint8_t(FC >> 19));
+    FC &= 0x7FFFF;
+    FCT = 8;
+}
+
+std::vector<uint8_t> TJbig2ArithEncoder::Finish()
+{
+    // Sets as many low bits of C as the interval allows, so the decoder needs
+    // the fewest bytes, then pushes out what C still holds.
+    const uint32_t top = FC + FA;
+    FC |= 0xFFFF;
+    if (FC >= top)
+        FC -= 0x8000;
+    FC <<= FCT;
+    ByteOut();
+    FC <<= FCT;
+    ByteOut();
+    if (FOut.back() != 0xFF)
+        FOut.push_back(0xFF);
+    FOut.push_back(0xAC);
+    std::vector<uint8_t> out(FOut.begin() + 1, FOut.end());
+    Start();
+    return out;
+}
+
+void TJbig2ArithEncoder::IntegerBit(TIntContexts& cx, uint32_t& prev, int d)
+{
+    Encode(cx[prev], d);
+    // PREV keeps the bits coded so far; past eight bits it keeps only the
+    // last eight, with bit 8 set.
+    prev = prev < 256 ? ((prev << 1) | uint32_t(d)) : ((((prev << 1) | uint32_t(d)) & 511) | 256);
+}
+
+void TJbig2ArithEncoder::EncodeInteger(TIntContexts& cx, int32_t value)
+{
+    // Ranges of the magnitude: prefix bits, then the offset from the range's
+    // start in a fixed number of bits.
+    struct TRange {
+        uint32_t start;
+        int prefixOnes; // followed by a 0 bit, except for the last range
+        int bits;
+    };
+    static const TRange ranges[] = {{0, 0, 2}, {4, 1, 4}, {20, 2, 6}, {84, 3, 8}, {340, 4, 12}, {4436, 5, 32}};
+    const uint32_t magnitude = value < 0 ? uint32_t(0) - uint32_t(value) : uint32_t(value);
+    int r = 5;
+    while (r > 0 && magnitude < ranges[r].start)
+        --r;
+    uint32_t prev = 1;
+    IntegerBit(cx, prev, value < 0 ? 1 : 0);
+    for (int i = 0; i < ranges[r].prefixOnes; ++i)
+        IntegerBit(cx, prev, 1);
+    if (r < 5)
+        IntegerBit(cx, prev, 0);
+    const uint32_t offset = magnitude - ranges[r].start;
+    for (int b = ranges[r].bits - 1; b >= 0; --b)
+        IntegerBit(cx, prev, int((offset >> b) & 1));
+}
+
+void TJbig2ArithEncoder::EncodeOOB(TIntContexts& cx)
+{
+    // Minus zero.
+    uint32_t prev = 1;
+    IntegerBit(cx, prev, 1);
+    IntegerBit(cx, prev, 0);
+    IntegerBit(cx, prev, 0);
+    IntegerBit(cx, prev, 0);
+}
+
+void TJbig2ArithEncoder::EncodeSymbolID(std::vector<uint8_t>& cx, int codeLength, uint32_t value)
+{
+    uint32_t prev = 1;
+    for (int b = codeLength - 1; b >= 0; --b) {
+        const int d = int((value >> b) & 1);
+        Encode(cx[prev], d);
+        prev = (prev << 1) | uint32_t(d);
+    }
+}

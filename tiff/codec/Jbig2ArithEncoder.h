@@ -1,0 +1,90 @@
+#pragma once
+// The MQ arithmetic coder of JBIG2 (encoder side) with the integer and
+// symbol-ID coders built on it.
+//
+// Contract:
+//  - A context is one byte the caller owns: the probability state index in
+//    the low 7 bits and the more probable symbol in bit 7; zero is the start
+//    state. Tables of contexts live with whoever codes a region (the generic
+//    coder keeps 65536 of them, each integer coder 512), so one coder can
+//    serve several kinds of data in one segment.
+//  - Encode bits, then Finish() once: it flushes the registers, appends the
+//    0xFF 0xAC end marker and hands over the coded bytes. The coder starts
+//    afresh after Finish(); contexts are not touched by it.
+//  - Never throws; memory is the only limit.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class TJbig2ArithEncoder {
+public:
+    // Contexts of one integer coder (IADH, IADW, IAEX, IADT, IAFS, IADS, IAIT).
+    using TIntContexts = std::array<uint8_t, 512>;
+
+    TJbig2ArithEncoder() { Start(); }
+
+    // Codes bit d (0 or 1) in context cx.
+    inline void Encode(uint8_t& cx, int d)
+    {
+        const TState& s = States()[cx & 0x7F];
+        const uint32_t qe = s.qe;
+        FA -= qe;
+        if (d == (cx >> 7)) {
+            if (FA & 0x8000) {
+                FC += qe;
+                return;
+            }
+            if (FA < qe)
+                FA = qe;
+            else
+                FC += qe;
+            cx = uint8_t((cx & 0x80) | s.nmps);
+        } else {
+            if (FA < qe)
+                FC += qe;
+            else
+                FA = qe;
+            cx = uint8_t((((cx >> 7) ^ s.swap) << 7) | s.nlps);
+        }
+        do {
+            FA <<= 1;
+            FC <<= 1;
+            if (--FCT == 0)
+                ByteOut();
+        } while (!(FA & 0x8000));
+    }
+
+    // The integer coder: a signed value, or out-of-band (the end of a list).
+    void EncodeInteger(TIntContexts& cx, int32_t value);
+    void EncodeOOB(TIntContexts& cx);
+
+    // The symbol-ID coder: `value` in codeLength bits; cx holds at least
+    // 1 << codeLength contexts.
+    void EncodeSymbolID(std::vector<uint8_t>& cx, int codeLength, uint32_t value);
+
+    // Flushes, appends 0xFF 0xAC and returns the coded bytes.
+    std::vector<uint8_t> Finish();
+
+    // Bytes coded so far (without what the registers still hold).
+    std::size_t Size() const { return FOut.size() - 1; }
+
+private:
+    struct TState {
+        uint16_t qe;
+        uint8_t nmps;
+        uint8_t nlps;
+        uint8_t swap;
+    };
+    static const std::array<TState, 47>& States();
+
+    void Start();
+    void ByteOut();
+    void IntegerBit(TIntContexts& cx, uint32_t& prev, int d);
+
+    uint32_t FA = 0;
+    uint32_t FC = 0;
+    int FCT = 0;
+    // FOut[0] stands for the byte before the data (B at BPST - 1): the first
+    // real byte can never carry into it, and it is dropped by Finish.
+    std::vector<uint8_t> FOut;
+};

@@ -1,0 +1,111 @@
+#include "Jbig2Bitmap.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+TJbig2Bitmap::TJbig2Bitmap(int width, int height, const uint8_t* rows, std::size_t stride)
+    : TJbig2Bitmap(width, height)
+{
+    const uint8_t lastMask = uint8_t(0xFF << ((8 - (width & 7)) & 7));
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = Row(y);
+        std::memcpy(row, rows + std::size_t(y) * stride, FStride);
+        if (FStride > 0)
+            row[FStride - 1] &= lastMask;
+    }
+}
+
+void TJbig2Bitmap::SetSpan(int y, int x0, int x1)
+{
+    uint8_t* row = Row(y);
+    const int b0 = x0 >> 3;
+    const int b1 = x1 >> 3;
+    const uint8_t m0 = uint8_t(0xFF >> (x0 & 7));
+    const uint8_t m1 = uint8_t(0xFF << (7 - (x1 & 7)));
+    if (b0 == b1) {
+        row[b0] |= uint8_t(m0 & m1);
+        return;
+    }
+    row[b0] |= m0;
+    std::memset(row + b0 + 1, 0xFF, std::size_t(b1 - b0 - 1));
+    row[b1] |= m1;
+}
+
+void TJbig2Bitmap::XorAt(const TJbig2Bitmap& part, int x, int y)
+{
+    assert(x >= 0 && y >= 0 && x + part.Width() <= FWidth && y + part.Height() <= FHeight);
+    const int shift = x & 7;
+    for (int py = 0; py < part.Height(); ++py) {
+        const uint8_t* src = part.Row(py);
+        uint8_t* dst = Row(y + py) + (x >> 3);
+        // Each source byte lands across two destination bytes; the second
+        // half of the last one may fall past the row only when it is zero.
+        for (std::size_t i = 0; i < part.Stride(); ++i) {
+            dst[i] ^= uint8_t(src[i] >> shift);
+            const uint8_t spill = uint8_t(src[i] << (8 - shift));
+            if (shift && spill)
+                dst[i + 1] ^= spill;
+        }
+    }
+}
+
+bool TJbig2Bitmap::IsBlank() const
+{
+    return std::all_of(FBits.begin(), FBits.end(), [](uint8_t b) { return b == 0; });
+}
+
+TJbig2Bitmap TJbig2Bitmap::Crop(int x, int y, int w, int h) const
+{
+    assert(x >= 0 && y >= 0 && x + w <= FWidth && y + h <= FHeight);
+    TJbig2Bitmap out(w, h);
+    const int shift = x & 7;
+    const uint8_t lastMask = uint8_t(0xFF << ((8 - (w & 7)) & 7));
+    for (int row = 0; row < h; ++row) {
+        const uint8_t* src = Row(y + row) + (x >> 3);
+        uint8_t* dst = out.Row(row);
+        // Source bytes that exist for this row from the first one read.
+        const std::size_t available = FStride - std::size_t(x >> 3);
+        for (std::size_t i = 0; i < out.Stride(); ++i) {
+            const unsigned hi = src[i];
+            const unsigned lo = i + 1 < available ? src[i + 1] : 0;
+            dst[i] = uint8_t(((hi << 8 | lo) << shift) >> 8);
+        }
+        if (out.Stride() > 0)
+            dst[out.Stride() - 1] &= lastMask;
+    }
+    return out;
+}
+
+void TJbig2Bitmap::BlackBounds(int& x, int& y, int& w, int& h) const
+{
+    x = y = w = h = 0;
+    int top = -1;
+    int bottom = -1;
+    std::vector<uint8_t> columns(FStride, 0);
+    for (int row = 0; row < FHeight; ++row) {
+        const uint8_t* r = Row(row);
+        uint8_t any = 0;
+        for (std::size_t i = 0; i < FStride; ++i) {
+            columns[i] |= r[i];
+            any |= r[i];
+        }
+        if (any) {
+            if (top < 0)
+                top = row;
+            bottom = row;
+        }
+    }
+    if (top < 0)
+        return;
+    int left = 0;
+    while (!(columns[std::size_t(left >> 3)] >> (7 - (left & 7)) & 1))
+        ++left;
+    int right = FWidth - 1;
+    while (!(columns[std::size_t(right >> 3)] >> (7 - (right & 7)) & 1))
+        --right;
+    x = left;
+    y = top;
+    w = right - left + 1;
+    h = bottom - top + 1;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// A 1-bit image as the JBIG2 coders use it: 1 = black, rows packed from the
+// most significant bit, each row `Stride()` bytes. Bits past the width in a
+// row's last byte are always 0 (the coders read them as the white border).
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class TJbig2Bitmap {
+public:
+    TJbig2Bitmap() = default;
+    TJbig2Bitmap(int width, int height)
+        : FWidth(width), FHeight(height), FStride((std::size_t(width) + 7) / 8),
+          FBits(FStride * std::size_t(height), 0)
+    {
+    }
+    // Copies rows of `stride` bytes (1 = black), clearing the bits past the width.
+    TJbig2Bitmap(int width, int height, const uint8_t* rows, std::size_t stride);
+
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    std::size_t Stride() const { return FStride; }
+    const uint8_t* Row(int y) const { return FBits.data() + std::size_t(y) * FStride; }
+    uint8_t* Row(int y) { return FBits.data() + std::size_t(y) * FStride; }
+    const std::vector<uint8_t>& Bits() const { return FBits; }
+
+    bool Get(int x, int y) const { return (Row(y)[x >> 3] >> (7 - (x & 7))) & 1; }
+    void Set(int x, int y) { Row(y)[x >> 3] |= uint8_t(0x80 >> (x & 7)); }
+    // Sets pixels x0..x1 (inclusive) of row y.
+    void SetSpan(int y, int x0, int x1);
+    // XORs `part` into this bitmap with its top-left corner at (x, y); the
+    // part must lie inside.
+    void XorAt(const TJbig2Bitmap& part, int x, int y);
+    bool IsBlank() const;
+    // The part of w x h pixels with its top-left corner at (x, y); it must lie inside.
+    TJbig2Bitmap Crop(int x, int y, int w, int h) const;
+    // The smallest rectangle holding every black pixel, as x, y, w, h; all 0
+    // for a blank bitmap.
+    void BlackBounds(int& x, int& y, int& w, int& h) const;
+
+    bool operator==(const TJbig2Bitmap& o) const
+    {
+        return FWidth == o.FWidth && FHeight == o.FHeight && FBits == o.FBits;
+    }
+
+private:
+    int FWidth = 0;
+    int FHeight = 0;
+    std::size_t FStride = 0;
+    std::vector<uint8_t> FBits;
+};

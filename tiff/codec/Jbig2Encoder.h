@@ -1,0 +1,54 @@
+#pragma once
+// Lossless JBIG2 for the pages of one document, in the embedded organisation
+// PDF's JBIG2Decode filter reads: one stream per page and, when symbols are
+// shared between pages, one globals stream (the page streams refer to it).
+//
+// Contract:
+//  - AddPage copies a 1-bit page (1 = black, rows from the most significant
+//    bit, `stride` bytes apart; bits past the width are ignored) and finds its
+//    connected components; Finish() codes every page and returns the streams
+//    in the order the pages were added. The encoder is spent after Finish().
+//  - Every stream decodes to exactly the page it was given. Components whose
+//    bitmap occurs at least twice in the document (pixel for pixel) become
+//    symbols: those on two or more pages in the globals' dictionary, the rest
+//    in a dictionary of their page. A page's text region places them and a
+//    generic region holds every other pixel. A page whose symbol coding is
+//    not smaller than generic coding of the whole page is coded generic.
+//  - Bad arguments (empty page, short stride) throw EVelmaroError. The pages
+//    are held until Finish(), about a byte per eight pixels each.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Jbig2Bitmap.h"
+
+struct TJbig2Output {
+    std::vector<uint8_t> globals; // empty when no symbol is shared
+    std::vector<std::vector<uint8_t>> pages;
+};
+
+class TJbig2Encoder {
+public:
+    struct TOptions {
+        bool symbols = true;      // false: every page as one generic region
+        int maxSymbolSize = 256;  // larger components stay in the generic region
+    };
+
+    TJbig2Encoder();
+    explicit TJbig2Encoder(const TOptions& options);
+    ~TJbig2Encoder();
+
+    void AddPage(int width, int height, const uint8_t* rows, std::size_t stride);
+    TJbig2Output Finish();
+
+    // The stream of one page coded as a single generic region.
+    static std::vector<uint8_t> EncodeGeneric(const TJbig2Bitmap& page);
+
+private:
+    struct TState;
+    std::vector<uint8_t> EncodePage(std::size_t index, const std::vector<int>& globalIndex, std::size_t globalCount);
+
+    TOptions FOptions;
+    std::unique_ptr<TState> FState;
+};

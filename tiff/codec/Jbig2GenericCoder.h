@@ -1,0 +1,31 @@
+#pragma once
+// Generic region coding with template 0 and the standard adaptive pixels
+// (3,-1), (-3,-1), (2,-2), (-2,-2), arithmetic coded, optionally with
+// typical prediction (TPGDON: a row equal to the one above costs one bit).
+//
+// Contract: the caller owns the coder and the 65536 contexts; both carry on
+// from call to call, which is how a symbol dictionary codes its bitmaps one
+// after the other with shared statistics. Pixels outside the bitmap read as 0.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+class TJbig2ArithEncoder;
+class TJbig2Bitmap;
+
+class TJbig2GenericCoder {
+public:
+    // The adaptive pixel offsets as written into segments: x1 y1 .. x4 y4.
+    static const int8_t kAdaptivePixels[8];
+    // Context of the typical-prediction bit under template 0.
+    static constexpr uint32_t kTypicalContext = 0x9B25;
+
+    TJbig2GenericCoder() : FContexts(65536, 0) {}
+
+    void Encode(TJbig2ArithEncoder& coder, const TJbig2Bitmap& bitmap, bool typicalPrediction);
+    void ResetContexts() { std::fill(FContexts.begin(), FContexts.end(), 0); }
+
+private:
+    std::vector<uint8_t> FContexts;
+    std::vector<uint8_t> FZeroRow;
+};

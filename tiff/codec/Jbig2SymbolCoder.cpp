@@ -1,0 +1,131 @@
+#include "Jbig2SymbolCoder.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "Jbig2ArithEncoder.h"
+#include "Jbig2GenericCoder.h"
+#include "Jbig2SegmentWriter.h"
+
+namespace {
+
+// Bits of a symbol ID: the smallest n with 2^n >= count.
+int SymbolCodeLength(std::size_t count)
+{
+    int n = 0;
+    while ((std::size_t(1) << n) < count)
+        ++n;
+    return n;
+}
+
+} // namespace
+
+std::vector<uint8_t> TJbig2SymbolCoder::DictionaryData(const std::vector<const TJbig2Bitmap*>& symbols)
+{
+    std::vector<uint8_t> d;
+    TJbig2SegmentWriter::Put16(d, 0x0000); // arithmetic, no refinement, template 0
+    d.insert(d.end(), TJbig2GenericCoder::kAdaptivePixels, TJbig2GenericCoder::kAdaptivePixels + 8);
+    TJbig2SegmentWriter::Put32(d, uint32_t(symbols.size())); // exported
+    TJbig2SegmentWriter::Put32(d, uint32_t(symbols.size())); // new
+
+    TJbig2ArithEncoder coder;
+    TJbig2ArithEncoder::TIntContexts heightCx{}, widthCx{}, exportCx{};
+    TJbig2GenericCoder generic;
+    std::size_t i = 0;
+    int classHeight = 0;
+    while (i < symbols.size()) {
+        const int height = symbols[i]->Height();
+        coder.EncodeInteger(heightCx, height - classHeight);
+        classHeight = height;
+        int width = 0;
+        for (; i < symbols.size() && symbols[i]->Height() == height; ++i) {
+            assert(symbols[i]->Width() >= width);
+            coder.EncodeInteger(widthCx, symbols[i]->Width() - width);
+            width = symbols[i]->Width();
+            generic.Encode(coder, *symbols[i], false);
+        }
+        coder.EncodeOOB(widthCx);
+    }
+    // Export flags as alternating runs, starting with the run not exported.
+    coder.EncodeInteger(exportCx, 0);
+    coder.EncodeInteger(exportCx, int32_t(symbols.size()));
+    const std::vector<uint8_t> coded = coder.Finish();
+    d.insert(d.end(), coded.begin(), coded.end());
+    return d;
+}
+
+std::vector<uint8_t> TJbig2SymbolCoder::TextRegionData(int pageWidth, int pageHeight, const std::vector<TInstance>& instances,
+                                                       const std::vector<int>& widths,
+                                                       const std::vector<int>& heights)
+{
+    std::vector<uint8_t> best;
+    for (int logStrips = 0; logStrips <= 3; ++logStrips) {
+        std::vector<uint8_t> d = TextRegionData(pageWidth, pageHeight, instances, widths, heights, logStrips);
+        if (best.empty() || d.size() < best.size())
+            best.swap(d);
+    }
+    return best;
+}
+
+std::vector<uint8_t> TJbig2SymbolCoder::TextRegionData(int pageWidth, int pageHeight,
+                                                       const std::vector<TInstance>& sorted,
+                                                       const std::vector<int>& widths,
+                                                       const std::vector<int>& heights, int logStrips)
+{
+    const int strips = 1 << logStrips;
+    std::vector<uint8_t> d;
+    TJbig2SegmentWriter::PutRegionInfo(d, pageWidth, pageHeight, 0, 0);
+    // Reference corner bottom-left (0), not transposed, OR, default pixel 0,
+    // no S offset.
+    TJbig2SegmentWriter::Put16(d, uint16_t(logStrips << 2));
+    TJbig2SegmentWriter::Put32(d, uint32_t(sorted.size()));
+
+    // A strip holds the instances whose bottom row lies in the same band of
+    // `strips` rows; they are coded by increasing left edge, so one strip's
+    // order is the sort order above restricted to the band.
+    std::vector<const TInstance*> order;
+    order.reserve(sorted.size());
+    for (const TInstance& in : sorted)
+        order.push_back(&in);
+    const auto bottom = [&](const TInstance* in) { return in->y + heights[in->symbol] - 1; };
+    std::stable_sort(order.begin(), order.end(), [&](const TInstance* a, const TInstance* b) {
+        const int sa = bottom(a) / strips;
+        const int sb = bottom(b) / strips;
+        return sa != sb ? sa < sb : a->x < b->x;
+    });
+
+    TJbig2ArithEncoder coder;
+    TJbig2ArithEncoder::TIntContexts dtCx{}, fsCx{}, dsCx{}, itCx{};
+    const int codeLength = SymbolCodeLength(widths.size());
+    std::vector<uint8_t> idCx(std::size_t(1) << codeLength, 0);
+
+    coder.EncodeInteger(dtCx, 0); // STRIPT starts at 0
+    int stripT = 0;
+    int firstS = 0;
+    std::size_t i = 0;
+    while (i < order.size()) {
+        const int band = bottom(order[i]) / strips;
+        coder.EncodeInteger(dtCx, band - stripT / strips);
+        stripT = band * strips;
+        int curS = 0;
+        bool first = true;
+        for (; i < order.size() && bottom(order[i]) / strips == band; ++i) {
+            const TInstance& in = *order[i];
+            if (first) {
+                coder.EncodeInteger(fsCx, in.x - firstS);
+                firstS = in.x;
+                first = false;
+            } else {
+                coder.EncodeInteger(dsCx, in.x - curS);
+            }
+            if (strips > 1)
+                coder.EncodeInteger(itCx, bottom(&in) - stripT);
+            coder.EncodeSymbolID(idCx, codeLength, in.symbol);
+            curS = in.x + widths[in.symbol] - 1;
+        }
+        coder.EncodeOOB(dsCx);
+    }
+    const std::vector<uint8_t> coded = coder.Finish();
+    d.insert(d.end(), coded.begin(), coded.end());
+    return d;
+}
