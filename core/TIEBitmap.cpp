@@ -1,5 +1,7 @@
 #include "TIEBitmap.h"
 
+#include "RowSpread.h"
+
 #include <cassert>
 #include <cstring>
 
@@ -73,11 +75,8 @@ void TIEBitmap::SetRGB(int x, int y, uint32_t rgb)
 bool TIEBitmap::IsGrayScale() const
 {
     if (FFormat == TIEPixelFormat::ie1g) return true;
-    for (int y = 0; y < FHeight; ++y) {
-        const uint8_t* p = Scanline(y);
-        for (int x = 0; x < FWidth; ++x, p += 3)
-            if (p[0] != p[1] || p[1] != p[2]) return false;
-    }
+    for (int y = 0; y < FHeight; ++y)
+        if (!RowIsGrey(Scanline(y), FWidth)) return false;
     return true;
 }
 

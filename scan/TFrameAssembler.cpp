@@ -1,6 +1,7 @@
 #include "TFrameAssembler.h"
 
 #include "EScanError.h"
+#include "RowSpread.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,31 +21,7 @@ unsigned ChannelBit(SANE_Frame f) { return f == SANE_FRAME_RED ? 1u : f == SANE_
 // Offset of a colour in a blue-green-red pixel.
 int ChannelOffset(SANE_Frame f) { return f == SANE_FRAME_RED ? 2 : f == SANE_FRAME_GREEN ? 1 : 0; }
 
-// Grey samples to blue-green-red pixels: sixteen at a time where the
-// processor has SSSE3's byte shuffle (every x86-64 of the last fifteen
-// years), one at a time otherwise. A 300 dpi page is 17 MB of pixels, so
-// this loop is most of what assembling costs.
-void GreyToBgrPlain(const uint8_t* src, uint8_t* dst, int w)
-{
-    for (int x = 0; x < w; ++x) dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = src[x];
-}
-
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("ssse3"))) void GreyToBgrSsse3(const uint8_t* src, uint8_t* dst, int w)
-{
-    const __m128i m0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
-    const __m128i m1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
-    const __m128i m2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
-    int x = 0;
-    for (; x + 16 <= w; x += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * x), _mm_shuffle_epi8(v, m0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * x + 16), _mm_shuffle_epi8(v, m1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * x + 32), _mm_shuffle_epi8(v, m2));
-    }
-    GreyToBgrPlain(src + x, dst + 3 * x, w - x);
-}
-
 // Red-green-blue to blue-green-red, five pixels a step (sixteen bytes are
 // loaded and stored; the last byte of each store is written again by the next).
 void RgbToBgrPlain(const uint8_t* src, uint8_t* dst, int w)
@@ -76,14 +53,6 @@ void RgbToBgr(const uint8_t* src, uint8_t* dst, int w)
     if (kHaveSsse3) return RgbToBgrSsse3(src, dst, w);
 #endif
     RgbToBgrPlain(src, dst, w);
-}
-
-void GreyToBgr(const uint8_t* src, uint8_t* dst, int w)
-{
-#if defined(__x86_64__) || defined(__i386__)
-    if (kHaveSsse3) return GreyToBgrSsse3(src, dst, w);
-#endif
-    GreyToBgrPlain(src, dst, w);
 }
 
 // 16-bit samples are in the host's byte order; the page keeps the high byte.
@@ -200,7 +169,7 @@ void TFrameAssembler::StoreLine(const uint8_t* src)
         for (int i = 0; i < n; ++i) dst[i] = uint8_t(~src[i]);
     } else if (FParams.format == SANE_FRAME_GRAY) {
         if (FParams.depth == 8) {
-            GreyToBgr(src, dst, w);
+            SpreadGreyRow(src, dst, w); // most of what assembling a grey page costs
         } else {
             for (int x = 0; x < w; ++x) dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = High(src + 2 * x);
         }

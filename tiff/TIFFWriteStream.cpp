@@ -6,6 +6,7 @@
 #include "LZWEncoder.h"
 #include "PackBitsEncoder.h"
 #include "Predictor.h"
+#include "RowSpread.h"
 #include "TIEBitmap.h"
 #include "TIEColorQuantizer.h"
 #include "TIEProgressRecord.h"
@@ -139,6 +140,7 @@ public:
             for (int g = 0; g < 256; ++g) {
                 const uint8_t bgr[3] = {uint8_t(g), uint8_t(g), uint8_t(g)};
                 FGreyIndex[std::size_t(g)] = uint8_t(FQ->Index(bgr));
+                FGreyIdentity = FGreyIdentity && FGreyIndex[std::size_t(g)] == g;
             }
     }
     std::size_t Length() const { return FLength; }
@@ -205,7 +207,9 @@ private:
     {
         const int bps = FCtx.BitsPerSample;
         if (bps == 8) {
-            if (FQ->IsGray())
+            if (FQ->IsGray() && FGreyIdentity) // 256 levels: the index is the level
+                GatherGreyRow(s, d, width);
+            else if (FQ->IsGray())
                 for (int x = 0; x < width; ++x, s += 3) d[x] = FGreyIndex[s[1]];
             else
                 FQ->IndexRow(s, width, d);
@@ -253,6 +257,7 @@ private:
     std::size_t FLength = 0;
     std::vector<uint8_t> FRow;
     std::array<uint8_t, 256> FGreyIndex{};
+    bool FGreyIdentity = true;
     std::vector<uint8_t> FIndexes;
 };
 

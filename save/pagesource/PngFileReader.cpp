@@ -1,6 +1,7 @@
 #include "PngFileReader.h"
 
 #include "EPageDamaged.h"
+#include "RowSpread.h"
 #include "TPageLimits.h"
 #include "VelmaroError.h"
 
@@ -14,10 +15,6 @@
 #include <sys/stat.h>
 
 #include <png.h>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 namespace {
 
@@ -42,44 +39,6 @@ struct TPngInfo {
     bool reading = false;     // rows are being read
     png_uint_32 rowsDone = 0; // rows read completely
 };
-
-// Each grey level as blue, green and red: sixteen at a time where the
-// processor has SSSE3 (byte j of the 48 written takes level j / 3).
-void SpreadGreyTail(const uint8_t* grey, int from, int width, uint8_t* bgr)
-{
-    for (int x = from; x < width; ++x) bgr[3 * x] = bgr[3 * x + 1] = bgr[3 * x + 2] = grey[x];
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("ssse3"))) void SpreadGreySsse3(const uint8_t* grey, int width, uint8_t* bgr)
-{
-    const __m128i m0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
-    const __m128i m1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
-    const __m128i m2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
-    int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x));
-        __m128i* q = reinterpret_cast<__m128i*>(bgr + 3 * x);
-        _mm_storeu_si128(q, _mm_shuffle_epi8(g, m0));
-        _mm_storeu_si128(q + 1, _mm_shuffle_epi8(g, m1));
-        _mm_storeu_si128(q + 2, _mm_shuffle_epi8(g, m2));
-    }
-    SpreadGreyTail(grey, x, width, bgr);
-}
-
-const bool kHaveSsse3 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3") != 0;
-}();
-#endif
-
-void SpreadGrey(const uint8_t* grey, int width, uint8_t* bgr)
-{
-#if defined(__x86_64__) || defined(__i386__)
-    if (kHaveSsse3) return SpreadGreySsse3(grey, width, bgr);
-#endif
-    SpreadGreyTail(grey, 0, width, bgr);
-}
 
 enum TDecodeResult { kDecoded = 0, kLibpngError = 1, kNoMemory = 2, kRefused = 3, kDamaged = 4 };
 
@@ -173,7 +132,7 @@ int DecodePng(std::FILE* file, TPngReadState* st, const TPageLimits* limits, uin
     if (grey) {
         for (png_uint_32 y = 0; y < info->height; ++y) {
             png_read_row(png, greyRow->data(), nullptr);
-            SpreadGrey(greyRow->data(), int(info->width), out->Scanline(int(y)));
+            SpreadGreyRow(greyRow->data(), out->Scanline(int(y)), int(info->width));
             info->rowsDone = y + 1;
         }
     } else if (!interlaced) {

@@ -1,0 +1,18 @@
+#pragma once
+// Row helpers between one-byte grey samples and the page bitmap's 24-bit
+// blue-green-red pixels. Every page a scanner or a grey PNG delivers passes
+// through SpreadGreyRow, and every grey page the TIFF writer stores passes
+// through the other two, so they take sixteen pixels a step where the
+// processor has SSSE3 (every x86-64 of the last fifteen years) and one at a
+// time elsewhere; both give the same bytes.
+#include <cstdint>
+
+// grey[x] into blue, green and red of bgr pixel x, for x < width.
+void SpreadGreyRow(const uint8_t* grey, uint8_t* bgr, int width);
+
+// The green byte of each of width bgr pixels into grey (for a page whose
+// channels are equal, its grey level).
+void GatherGreyRow(const uint8_t* bgr, uint8_t* grey, int width);
+
+// True when each of width bgr pixels has equal blue, green and red.
+bool RowIsGrey(const uint8_t* bgr, int width);

@@ -1,0 +1,62 @@
+#include "RowSpread.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Widths around the sixteen-pixel steps, so both the wide loops and the
+// pixel-at-a-time ends are exercised.
+const int kWidths[] = {0, 1, 2, 15, 16, 17, 31, 32, 33, 47, 48, 49, 100};
+
+std::vector<uint8_t> Levels(int width)
+{
+    std::vector<uint8_t> grey(std::size_t(width) + 1, 0xEE); // a guard byte past the row
+    for (int x = 0; x < width; ++x) grey[std::size_t(x)] = uint8_t(x * 37 + 5);
+    return grey;
+}
+
+} // namespace
+
+TEST(RowSpread, SpreadFillsEveryChannelAndGatherGivesTheLevelsBack)
+{
+    for (int w : kWidths) {
+        SCOPED_TRACE(w);
+        const std::vector<uint8_t> grey = Levels(w);
+        std::vector<uint8_t> bgr(3 * std::size_t(w) + 1, 0xEE);
+        SpreadGreyRow(grey.data(), bgr.data(), w);
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) ASSERT_EQ(bgr[3 * std::size_t(x) + c], grey[std::size_t(x)]) << x << " " << c;
+        EXPECT_EQ(bgr.back(), 0xEE) << "wrote past the row";
+
+        std::vector<uint8_t> back(std::size_t(w) + 1, 0xEE);
+        GatherGreyRow(bgr.data(), back.data(), w);
+        EXPECT_EQ(back, grey);
+    }
+}
+
+TEST(RowSpread, GatherTakesTheGreenByte)
+{
+    std::vector<uint8_t> bgr(3 * 20);
+    for (std::size_t i = 0; i < bgr.size(); ++i) bgr[i] = uint8_t(i);
+    std::vector<uint8_t> grey(20);
+    GatherGreyRow(bgr.data(), grey.data(), 20);
+    for (int x = 0; x < 20; ++x) EXPECT_EQ(grey[std::size_t(x)], 3 * x + 1);
+}
+
+TEST(RowSpread, RowIsGreyFindsOneOddByteAnywhere)
+{
+    for (int w : kWidths) {
+        SCOPED_TRACE(w);
+        const std::vector<uint8_t> grey = Levels(w);
+        std::vector<uint8_t> bgr(3 * std::size_t(w));
+        SpreadGreyRow(grey.data(), bgr.data(), w);
+        EXPECT_TRUE(RowIsGrey(bgr.data(), w));
+        for (std::size_t i = 0; i < bgr.size(); ++i) {
+            bgr[i] ^= 1;
+            ASSERT_FALSE(RowIsGrey(bgr.data(), w)) << "byte " << i;
+            bgr[i] ^= 1;
+        }
+    }
+}
