@@ -74,6 +74,33 @@ std::vector<uint8_t> TJbig2ArithEncoder::Finish()
     return out;
 }
 
+void TJbig2ArithEncoder::EncodeZeros(uint8_t& cx, uint32_t count)
+{
+    while (count > 0) {
+        if (cx >> 7) {
+            // 0 is the less probable symbol here: one at a time.
+            Encode(cx, 0);
+            --count;
+            continue;
+        }
+        // Each MPS takes Qe off A and adds it to C; only the step that brings
+        // A below 0x8000 renormalises (and moves the state), so the steps
+        // before it are one subtraction and one addition.
+        const uint32_t qe = States()[cx & 0x7F].qe;
+        const uint32_t quiet = (FA - 0x8000) / qe; // steps that leave A >= 0x8000
+        if (quiet >= count) {
+            FA -= count * qe;
+            FC += count * qe;
+            return;
+        }
+        FA -= quiet * qe;
+        FC += quiet * qe;
+        count -= quiet;
+        Encode(cx, 0);
+        --count;
+    }
+}
+
 void TJbig2ArithEncoder::IntegerBit(TIntContexts& cx, uint32_t& prev, int d)
 {
     Encode(cx[prev], d);

@@ -54,6 +54,12 @@ public:
         } while (!(FA & 0x8000));
     }
 
+    // Codes `count` 0 bits in context cx; the same bytes as `count` calls of
+    // Encode(cx, 0), but while 0 is the more probable symbol the steps
+    // between two renormalisations are taken at once (a white stretch of a
+    // page costs a few operations instead of one per pixel).
+    void EncodeZeros(uint8_t& cx, uint32_t count);
+
     // The integer coder: a signed value, or out-of-band (the end of a list).
     void EncodeInteger(TIntContexts& cx, int32_t value);
     void EncodeOOB(TIntContexts& cx);

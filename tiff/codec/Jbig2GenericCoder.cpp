@@ -6,6 +6,29 @@
 #include "Jbig2ArithEncoder.h"
 #include "Jbig2Bitmap.h"
 
+namespace {
+
+// The first byte index from `from` (at most `limit`) where one of the three
+// rows has a black pixel.
+std::size_t WhiteBytesEnd(const uint8_t* a, const uint8_t* b, const uint8_t* c, std::size_t from, std::size_t limit)
+{
+    std::size_t i = from;
+    while (i + 8 <= limit) {
+        uint64_t wa, wb, wc;
+        std::memcpy(&wa, a + i, 8);
+        std::memcpy(&wb, b + i, 8);
+        std::memcpy(&wc, c + i, 8);
+        if (wa | wb | wc)
+            break;
+        i += 8;
+    }
+    while (i < limit && (a[i] | b[i] | c[i]) == 0)
+        ++i;
+    return i;
+}
+
+} // namespace
+
 const int8_t TJbig2GenericCoder::kAdaptivePixels[8] = {3, -1, -3, -1, 2, -2, -2, -2};
 
 void TJbig2GenericCoder::Encode(TJbig2ArithEncoder& coder, const TJbig2Bitmap& bitmap, bool typicalPrediction)
@@ -40,6 +63,17 @@ void TJbig2GenericCoder::Encode(TJbig2ArithEncoder& coder, const TJbig2Bitmap& b
         uint32_t l2 = (byteAt(up2, 0) << 8) | byteAt(up2, 1);
         uint32_t ctx = (((l2 >> 13) & 0x7) << 11) | (((l1 >> 12) & 0xF) << 4);
         for (std::size_t xb = 0; xb < stride; ++xb) {
+            if (ctx == 0) {
+                // A white stretch in all three rows: every pixel up to the
+                // byte before the stretch's last is coded 0 in context 0.
+                const std::size_t end = WhiteBytesEnd(row, up1, up2, xb, stride - 1);
+                if (end >= xb + 2) {
+                    coder.EncodeZeros(cx[0], uint32_t(end - 1 - xb) * 8);
+                    xb = end - 1;
+                    l1 = (uint32_t(up1[xb]) << 8) | byteAt(up1, xb + 1);
+                    l2 = (uint32_t(up2[xb]) << 8) | byteAt(up2, xb + 1);
+                }
+            }
             const uint32_t cur = row[xb];
             const int count = std::min(8, width - int(xb) * 8);
             for (int k = 0; k < count; ++k) {
