@@ -20,8 +20,8 @@ int ZlibLevel(int zipCompression)
 
 } // namespace
 
-TDeflateEncoder::TDeflateEncoder(TStream& stream, int zipCompression, bool* abort)
-    : FStream(stream), FAbort(abort), FOut(kOutSize)
+TDeflateEncoder::TDeflateEncoder(TStream& stream, int zipCompression, bool* abort, std::size_t rowBytes)
+    : FStream(stream), FAbort(abort), FRowBytes(rowBytes), FOut(kOutSize)
 {
     // Window bits 15: a zlib header and trailer around the deflate data.
     if (deflateInit2(&FZ, ZlibLevel(zipCompression), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)

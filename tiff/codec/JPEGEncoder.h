@@ -7,8 +7,12 @@
 // density in dots per inch; RGB and four-component files carry Adobe's
 // marker instead (libjpeg's choice; readers would take JFIF components for
 // YCbCr). Four-component data is CMYK with black generation, stored inverted
-// as Adobe writes it.
+// as Adobe writes it. TJPEGStripEncoder is the same encoder fed a row at a
+// time.
 #include "TIOParams.h"
+
+#include <cstdint>
+#include <vector>
 
 class TIEBitmap;
 class TStream;
@@ -29,3 +33,8 @@ struct TJPEGEncodeParams {
 };
 
 void EncodeJPEG(const TIEBitmap& bitmap, const TJPEGEncodeParams& params, TStream& stream);
+
+// Row y of the bitmap as the JPEG encoder takes it: blue, green, red bytes,
+// 1-bit pixels expanded, an alpha channel merged onto white. Returns the
+// bitmap's own row when it needs no change, else `buffer` (grown to fit).
+const uint8_t* JPEGInputRow(const TIEBitmap& bitmap, int y, std::vector<uint8_t>& buffer);

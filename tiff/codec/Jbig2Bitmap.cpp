@@ -1,6 +1,7 @@
 #include "Jbig2Bitmap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -53,6 +54,20 @@ void TJbig2Bitmap::XorAt(const TJbig2Bitmap& part, int x, int y)
 bool TJbig2Bitmap::IsBlank() const
 {
     return std::all_of(FBits.begin(), FBits.end(), [](uint8_t b) { return b == 0; });
+}
+
+std::size_t TJbig2Bitmap::CountBlack() const
+{
+    std::size_t n = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= FBits.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, FBits.data() + i, 8);
+        n += std::size_t(std::popcount(w));
+    }
+    for (; i < FBits.size(); ++i)
+        n += std::size_t(std::popcount(unsigned(FBits[i])));
+    return n;
 }
 
 TJbig2Bitmap TJbig2Bitmap::Crop(int x, int y, int w, int h) const

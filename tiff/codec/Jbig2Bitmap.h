@@ -32,6 +32,7 @@ public:
     // part must lie inside.
     void XorAt(const TJbig2Bitmap& part, int x, int y);
     bool IsBlank() const;
+    std::size_t CountBlack() const;
     // The part of w x h pixels with its top-left corner at (x, y); it must lie inside.
     TJbig2Bitmap Crop(int x, int y, int w, int h) const;
     // The smallest rectangle holding every black pixel, as x, y, w, h; all 0

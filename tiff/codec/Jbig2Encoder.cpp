@@ -1,6 +1,7 @@
 #include "Jbig2Encoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 
@@ -16,6 +17,9 @@ namespace {
 // Segment numbers: the globals' dictionary is 0; a page's segments follow.
 constexpr uint32_t kGlobalDictionary = 0;
 constexpr uint32_t kPageInformation = 1;
+// Symbols are tried on a page when what they save is at least a tenth of its
+// black pixels.
+constexpr std::size_t kMinSavedShare = 10;
 
 std::vector<uint8_t> GenericRegionData(const TJbig2Bitmap& region, int x, int y)
 {
@@ -43,9 +47,10 @@ struct TJbig2Encoder::TState {
     // One class per distinct component bitmap.
     struct TClass {
         TJbig2Bitmap bitmap;
-        int instances = 0;
-        std::size_t firstPage = 0;
-        bool onSeveralPages = false;
+        std::size_t black = 0;
+        int instances = 0;          // in the whole document
+        int symbolPages = 0;        // pages worth coding with symbols that use it
+        std::size_t lastPage = SIZE_MAX;
     };
     struct TPlacement {
         int cls;
@@ -68,7 +73,7 @@ struct TJbig2Encoder::TState {
         return std::hash<std::string_view>{}(bytes) ^ (uint64_t(b.Width()) << 40) ^ (uint64_t(b.Height()) << 20);
     }
 
-    int ClassOf(TJbig2Bitmap&& bitmap, std::size_t page)
+    int ClassOf(TJbig2Bitmap&& bitmap)
     {
         const uint64_t h = Hash(bitmap);
         const auto range = byHash.equal_range(h);
@@ -76,12 +81,12 @@ struct TJbig2Encoder::TState {
             TClass& c = classes[std::size_t(it->second)];
             if (c.bitmap == bitmap) {
                 ++c.instances;
-                c.onSeveralPages = c.onSeveralPages || c.firstPage != page;
                 return it->second;
             }
         }
         const int id = int(classes.size());
-        classes.push_back({std::move(bitmap), 1, page, false});
+        const std::size_t black = bitmap.CountBlack();
+        classes.push_back({std::move(bitmap), black, 1, 0, SIZE_MAX});
         byHash.emplace(h, id);
         return id;
     }
@@ -99,11 +104,10 @@ void TJbig2Encoder::AddPage(int width, int height, const uint8_t* rows, std::siz
         throw EVelmaroError("JBIG2: empty page");
     if (stride < (std::size_t(width) + 7) / 8)
         throw EVelmaroError("JBIG2: row stride shorter than the width");
-    const std::size_t index = FState->pages.size();
     TState::TPage page{TJbig2Bitmap(width, height, rows, stride), {}};
     if (FOptions.symbols) {
         for (TJbig2Component& c : FState->finder.Find(page.bitmap, FOptions.maxSymbolSize))
-            page.placements.push_back({FState->ClassOf(std::move(c.bitmap), index), c.x, c.y});
+            page.placements.push_back({FState->ClassOf(std::move(c.bitmap)), c.x, c.y});
     }
     FState->pages.push_back(std::move(page));
 }
@@ -122,10 +126,27 @@ TJbig2Output TJbig2Encoder::Finish()
 {
     TJbig2Output out;
     std::vector<TState::TClass>& classes = FState->classes;
-    // The globals' dictionary: symbols used on more than one page.
+    // The globals' dictionary: symbols used on more than one of the pages
+    // where symbols can pay (counting every repeated bitmap as a symbol).
+    for (std::size_t p = 0; p < FState->pages.size(); ++p) {
+        const TState::TPage& page = FState->pages[p];
+        std::size_t placed = 0;
+        for (const TState::TPlacement& pl : page.placements)
+            if (classes[std::size_t(pl.cls)].instances >= 2)
+                placed += classes[std::size_t(pl.cls)].black;
+        if (placed == 0 || placed * kMinSavedShare < page.bitmap.CountBlack())
+            continue;
+        for (const TState::TPlacement& pl : page.placements) {
+            TState::TClass& c = classes[std::size_t(pl.cls)];
+            if (c.instances >= 2 && c.lastPage != p) {
+                c.lastPage = p;
+                ++c.symbolPages;
+            }
+        }
+    }
     std::vector<int> sharedClasses;
     for (std::size_t c = 0; c < classes.size(); ++c)
-        if (classes[c].instances >= 2 && classes[c].onSeveralPages)
+        if (classes[c].symbolPages >= 2)
             sharedClasses.push_back(int(c));
     std::stable_sort(sharedClasses.begin(), sharedClasses.end(), [&](int a, int b) {
         return SymbolOrder(&classes[std::size_t(a)].bitmap, &classes[std::size_t(b)].bitmap);
@@ -152,25 +173,43 @@ std::vector<uint8_t> TJbig2Encoder::EncodePage(std::size_t index, const std::vec
                                                std::size_t globalCount)
 {
     const TState::TPage& page = FState->pages[index];
-    std::vector<uint8_t> generic = EncodeGeneric(page.bitmap);
     const std::vector<TState::TClass>& classes = FState->classes;
 
-    // Symbols of this page alone that occur at least twice on it.
-    std::vector<const TJbig2Bitmap*> local;
+    // Symbols of this page alone that occur at least twice on it, and the
+    // pixels the symbols save: those of every instance less those the page's
+    // own dictionary codes.
+    std::unordered_map<int, int> onPage;
+    for (const TState::TPlacement& pl : page.placements)
+        ++onPage[pl.cls];
+    const auto isSymbol = [&](int cls) { return globalIndex[std::size_t(cls)] >= 0 || onPage[cls] >= 2; };
+    std::vector<int> local;
     std::vector<int> localIndex(classes.size(), -1);
     bool usesGlobals = false;
+    std::size_t placed = 0;
+    std::size_t defined = 0;
     for (const TState::TPlacement& pl : page.placements) {
         const TState::TClass& c = classes[std::size_t(pl.cls)];
-        if (globalIndex[std::size_t(pl.cls)] >= 0)
+        if (!isSymbol(pl.cls))
+            continue;
+        placed += c.black;
+        if (globalIndex[std::size_t(pl.cls)] >= 0) {
             usesGlobals = true;
-        else if (c.instances >= 2 && localIndex[std::size_t(pl.cls)] < 0) {
+        } else if (localIndex[std::size_t(pl.cls)] < 0) {
             localIndex[std::size_t(pl.cls)] = 0;
-            local.push_back(&c.bitmap);
+            local.push_back(pl.cls);
+            defined += c.black;
         }
     }
-    if (local.empty() && !usesGlobals)
+    std::vector<uint8_t> generic = EncodeGeneric(page.bitmap);
+    // Where the saving is a small part of the page (scanned text rarely
+    // repeats a glyph pixel for pixel), symbol coding cannot pay for its
+    // placements and is not tried.
+    if (placed == 0 || (placed - defined) * kMinSavedShare < page.bitmap.CountBlack())
         return generic;
-    std::stable_sort(local.begin(), local.end(), SymbolOrder);
+
+    std::stable_sort(local.begin(), local.end(), [&](int a, int b) {
+        return SymbolOrder(&classes[std::size_t(a)].bitmap, &classes[std::size_t(b)].bitmap);
+    });
     // Sizes of every symbol the text region can name: the globals' first.
     if (!usesGlobals)
         globalCount = 0;
@@ -181,11 +220,12 @@ std::vector<uint8_t> TJbig2Encoder::EncodePage(std::size_t index, const std::vec
             heights[std::size_t(globalIndex[c])] = classes[c].bitmap.Height();
         }
     }
-    std::unordered_map<const TJbig2Bitmap*, uint32_t> localId;
-    for (const TJbig2Bitmap* b : local) {
-        localId[b] = uint32_t(widths.size());
-        widths.push_back(b->Width());
-        heights.push_back(b->Height());
+    std::vector<const TJbig2Bitmap*> localBitmaps;
+    for (int c : local) {
+        localIndex[std::size_t(c)] = int(widths.size());
+        widths.push_back(classes[std::size_t(c)].bitmap.Width());
+        heights.push_back(classes[std::size_t(c)].bitmap.Height());
+        localBitmaps.push_back(&classes[std::size_t(c)].bitmap);
     }
 
     // What the symbols place is taken out of the page; the rest is coded generic.
@@ -193,14 +233,11 @@ std::vector<uint8_t> TJbig2Encoder::EncodePage(std::size_t index, const std::vec
     std::vector<TJbig2SymbolCoder::TInstance> instances;
     for (const TState::TPlacement& pl : page.placements) {
         const TState::TClass& c = classes[std::size_t(pl.cls)];
-        uint32_t id;
-        if (globalIndex[std::size_t(pl.cls)] >= 0)
-            id = uint32_t(globalIndex[std::size_t(pl.cls)]);
-        else if (c.instances >= 2)
-            id = localId.at(&c.bitmap);
-        else
+        if (!isSymbol(pl.cls))
             continue;
-        instances.push_back({id, pl.x, pl.y});
+        const int id = usesGlobals && globalIndex[std::size_t(pl.cls)] >= 0 ? globalIndex[std::size_t(pl.cls)]
+                                                                            : localIndex[std::size_t(pl.cls)];
+        instances.push_back({uint32_t(id), pl.x, pl.y});
         residual.XorAt(c.bitmap, pl.x, pl.y);
     }
 
@@ -214,7 +251,8 @@ std::vector<uint8_t> TJbig2Encoder::EncodePage(std::size_t index, const std::vec
         dictionaries.push_back(kGlobalDictionary);
     if (!local.empty()) {
         dictionaries.push_back(number);
-        w.Write(number++, TJbig2SegmentWriter::SymbolDictionary, {}, 1, TJbig2SymbolCoder::DictionaryData(local));
+        w.Write(number++, TJbig2SegmentWriter::SymbolDictionary, {}, 1,
+                TJbig2SymbolCoder::DictionaryData(localBitmaps));
     }
     w.Write(number++, TJbig2SegmentWriter::ImmediateTextRegion, dictionaries, 1,
             TJbig2SymbolCoder::TextRegionData(page.bitmap.Width(), page.bitmap.Height(), instances, widths,

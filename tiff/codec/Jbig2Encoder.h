@@ -9,11 +9,13 @@
 //    connected components; Finish() codes every page and returns the streams
 //    in the order the pages were added. The encoder is spent after Finish().
 //  - Every stream decodes to exactly the page it was given. Components whose
-//    bitmap occurs at least twice in the document (pixel for pixel) become
-//    symbols: those on two or more pages in the globals' dictionary, the rest
-//    in a dictionary of their page. A page's text region places them and a
-//    generic region holds every other pixel. A page whose symbol coding is
-//    not smaller than generic coding of the whole page is coded generic.
+//    bitmap occurs again (pixel for pixel) become symbols: those on two or
+//    more pages in the globals' dictionary, those repeated within one page in
+//    that page's dictionary. A page's text region places them and a generic
+//    region holds every other pixel. Symbols are tried only on pages where
+//    the repeated pixels are a tenth of the black ones or more, and a page
+//    whose symbol coding is not smaller than generic coding of the whole
+//    page is coded generic.
 //  - Bad arguments (empty page, short stride) throw EVelmaroError. The pages
 //    are held until Finish(), about a byte per eight pixels each.
 #include <cstddef>
