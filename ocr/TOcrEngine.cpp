@@ -1,0 +1,222 @@
+#include "TOcrEngine.h"
+
+#include "TIEBitmap.h"
+#include "TOcrLanguages.h"
+#include "VelmaroError.h"
+
+#include <leptonica/allheaders.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
+#include <tesseract/resultiterator.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <exception>
+#include <new>
+
+namespace {
+
+// Tesseract's LSTM asks OpenMP for a team of four threads on every line.
+// Debian's libtesseract links libgomp, whose thread limit can only be set in
+// the environment before the library loads (OMP_THREAD_LIMIT=1); allowing no
+// active parallel level on the calling thread has the same effect and can be
+// set at any time. Looked up at run time so a build of Tesseract without
+// OpenMP needs nothing.
+void KeepOpenMpOnThisThread()
+{
+    using TSetLevels = void (*)(int);
+    static const auto setLevels = reinterpret_cast<TSetLevels>(::dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    if (setLevels) setLevels(0);
+}
+
+std::string PageName(int pageNumber) { return "page " + std::to_string(pageNumber); }
+
+// Grey and colour pages keep their pixels so that Tesseract thresholds them
+// itself; a colour page whose pixels are all grey goes in as 8-bit grey, a
+// third of the data. An alpha plane is laid over white.
+Pix* ToPix(const TIEBitmap& bitmap)
+{
+    const int w = bitmap.Width(), h = bitmap.Height();
+    if (bitmap.PixelFormat() == TIEPixelFormat::ie1g) {
+        // Ours: 1 = white; Leptonica's: 1 = black. Bits past the width stay 0.
+        Pix* pix = pixCreateNoInit(w, h, 1);
+        if (!pix) return nullptr;
+        l_uint32* data = pixGetData(pix);
+        const int wpl = pixGetWpl(pix);
+        const int fullBytes = w / 8, tailBits = w % 8;
+        const uint8_t tailMask = uint8_t(0xFF00 >> tailBits);
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* src = bitmap.Scanline(y);
+            l_uint32* line = data + std::size_t(y) * wpl;
+            std::fill(line, line + wpl, 0u);
+            for (int i = 0; i < fullBytes; ++i) SET_DATA_BYTE(line, i, uint8_t(~src[i]));
+            if (tailBits) SET_DATA_BYTE(line, fullBytes, uint8_t(~src[fullBytes] & tailMask));
+        }
+        return pix;
+    }
+    const bool alpha = bitmap.HasAlphaChannel();
+    const bool grey = bitmap.IsGrayScale();
+    Pix* pix = pixCreateNoInit(w, h, grey ? 8 : 32);
+    if (!pix) return nullptr;
+    l_uint32* data = pixGetData(pix);
+    const int wpl = pixGetWpl(pix);
+    auto over = [](int v, int a) { return (v * a + 255 * (255 - a) + 127) / 255; };
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* src = bitmap.Scanline(y);  // blue, green, red
+        const uint8_t* a = alpha ? bitmap.AlphaScanline(y) : nullptr;
+        l_uint32* line = data + std::size_t(y) * wpl;
+        if (grey) {
+            for (int x = 0; x < w; ++x) SET_DATA_BYTE(line, x, a ? over(src[3 * x], a[x]) : src[3 * x]);
+        } else {
+            for (int x = 0; x < w; ++x) {
+                int b = src[3 * x], g = src[3 * x + 1], r = src[3 * x + 2];
+                if (a) r = over(r, a[x]), g = over(g, a[x]), b = over(b, a[x]);
+                composeRGBPixel(r, g, b, line + x);
+            }
+        }
+    }
+    return pix;
+}
+
+bool CancelRequested(void* flag, int /*words*/) { return static_cast<const std::atomic<bool>*>(flag)->load(); }
+
+TOcrBox Box(const tesseract::PageIterator& it, tesseract::PageIteratorLevel level)
+{
+    TOcrBox box;
+    it.BoundingBox(level, &box.Left, &box.Top, &box.Right, &box.Bottom);
+    return box;
+}
+
+// Collects the words in reading order. A line, paragraph or block whose
+// first "word" holds no text (an image region) still starts a new one at the
+// next word that does.
+void CollectWords(tesseract::TessBaseAPI& api, TOcrPage& page)
+{
+    using namespace tesseract;
+    std::unique_ptr<ResultIterator> it(api.GetIterator());
+    if (!it || it->Empty(RIL_WORD)) return;
+    bool newBlock = true, newPara = true, newLine = true;
+    int block = -1, para = -1;
+    do {
+        newBlock = newBlock || it->IsAtBeginningOf(RIL_BLOCK);
+        newPara = newPara || it->IsAtBeginningOf(RIL_PARA);
+        newLine = newLine || it->IsAtBeginningOf(RIL_TEXTLINE);
+        std::unique_ptr<char[]> text(it->GetUTF8Text(RIL_WORD));
+        std::string word = text ? text.get() : "";
+        word.erase(0, word.find_first_not_of(" \t\r\n"));
+        word.erase(word.find_last_not_of(" \t\r\n") + 1);
+        if (word.empty()) continue;
+        if (newBlock) ++block;
+        if (newPara || newBlock) ++para;
+        if (newLine || newPara || newBlock || page.Lines.empty()) {
+            TOcrLine line;
+            line.Box = Box(*it, RIL_TEXTLINE);
+            TOcrBaseline b;
+            if (it->Baseline(RIL_TEXTLINE, &b.X1, &b.Y1, &b.X2, &b.Y2)) line.Baseline = b;
+            it->RowAttributes(&line.RowHeight, &line.Descenders, &line.Ascenders);
+            line.Block = block;
+            line.Paragraph = para;
+            page.Lines.push_back(line);
+        }
+        newBlock = newPara = newLine = false;
+        TOcrWord w;
+        w.Text = std::move(word);
+        w.Box = Box(*it, RIL_WORD);
+        w.Confidence = it->Confidence(RIL_WORD);
+        w.Line = int(page.Lines.size()) - 1;
+        page.Words.push_back(std::move(w));
+    } while (it->Next(RIL_WORD));
+}
+
+} // namespace
+
+struct TOcrEngine::TImpl {
+    tesseract::TessBaseAPI Api;
+};
+
+TOcrEngine::TOcrEngine(const std::string& languages, const std::string& folder)
+    : FImpl(std::make_unique<TImpl>()), FLanguages(languages)
+{
+    const std::string dir = folder.empty() ? TOcrLanguages::DefaultFolder() : folder;
+    TOcrLanguages::Require(languages, dir);
+    // The engine's own notes ("Image too small to scale", "Estimating
+    // resolution") would go to the program's standard error; the result's
+    // message says what matters.
+    FImpl->Api.SetVariable("debug_file", "/dev/null");
+    if (FImpl->Api.Init(dir.c_str(), languages.c_str(), tesseract::OEM_DEFAULT) != 0) {
+        std::string packages;
+        for (const std::string& code : TOcrLanguages::Split(languages))
+            packages += (packages.empty() ? "" : ", ") + TOcrLanguages::DebianPackage(code);
+        throw EVelmaroError("the text recognition data for \"" + languages +
+                                "\" cannot be loaded (a damaged file?); reinstall " + packages,
+                            dir);
+    }
+    // Whole pages with columns, as the tesseract command reads them.
+    FImpl->Api.SetPageSegMode(tesseract::PSM_AUTO);
+}
+
+TOcrEngine::~TOcrEngine()
+{
+    if (FImpl) FImpl->Api.End();
+}
+
+TOcrPage TOcrEngine::Recognise(const TIEBitmap& bitmap, int pageNumber, const std::atomic<bool>* cancel)
+{
+    TOcrPage page;
+    page.PageNumber = pageNumber;
+    page.Width = bitmap.Width();
+    page.Height = bitmap.Height();
+    page.DpiX = bitmap.DpiX;
+    page.DpiY = bitmap.DpiY;
+    if (bitmap.IsEmpty()) {
+        page.Message = PageName(pageNumber) + ": the page has no pixels to read";
+        return page;
+    }
+    if (page.Width > MaxSide || page.Height > MaxSide) {
+        page.Message = PageName(pageNumber) + ": the page is too large for text recognition (" +
+                       std::to_string(page.Width) + " x " + std::to_string(page.Height) + " pixels, at most " +
+                       std::to_string(MaxSide) + " a side)";
+        return page;
+    }
+    if (cancel && cancel->load()) {
+        page.Cancelled = true;
+        page.Message = PageName(pageNumber) + ": text recognition was cancelled";
+        return page;
+    }
+    KeepOpenMpOnThisThread();
+    tesseract::TessBaseAPI& api = FImpl->Api;
+    int rc = -1;
+    try {
+        Pix* pix = ToPix(bitmap);
+        if (!pix) throw std::bad_alloc();
+        if (bitmap.DpiX > 0) pixSetResolution(pix, bitmap.DpiX, bitmap.DpiY > 0 ? bitmap.DpiY : bitmap.DpiX);
+        api.SetImage(pix);
+        pixDestroy(&pix);
+        if (bitmap.DpiX > 0) api.SetSourceResolution(bitmap.DpiX);
+        tesseract::ETEXT_DESC monitor;
+        if (cancel) {
+            monitor.cancel = &CancelRequested;
+            monitor.cancel_this = const_cast<std::atomic<bool>*>(cancel);
+        }
+        rc = api.Recognize(&monitor);
+        CollectWords(api, page);
+    } catch (const std::bad_alloc&) {
+        page.Message = PageName(pageNumber) + ": not enough memory to read the text of the page (" +
+                       std::to_string(page.Width) + " x " + std::to_string(page.Height) + " pixels)";
+    } catch (const std::exception& e) {
+        page.Message = PageName(pageNumber) + ": text recognition failed: " + e.what();
+    }
+    api.Clear();
+    if (!page.Message.empty()) return page;
+    if (cancel && cancel->load()) {
+        page.Cancelled = true;
+        page.Message = PageName(pageNumber) + ": text recognition was cancelled" +
+                       (page.Words.empty() ? std::string() : " part way; the words read so far are kept");
+    } else if (rc != 0) {
+        page.Message = PageName(pageNumber) + ": the text recognition engine could not read the page";
+    } else if (page.Words.empty()) {
+        page.Message = PageName(pageNumber) + ": no text found";
+    }
+    return page;
+}

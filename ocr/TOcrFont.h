@@ -1,0 +1,57 @@
+#pragma once
+// The invisible font of the text layer, embedded once per document.
+//
+// Every character is drawn with one blank glyph half an em wide, rising 0.8
+// em above the baseline and reaching 0.2 em below it (the layer relies on
+// these figures to lay a word exactly over its box). Text is written as
+// two-byte codes equal to the characters' UTF-16 values (Identity-H); the
+// CIDToGIDMap sends every code but 0 to the blank glyph and the ToUnicode map
+// sends every code back to its character, so any word of the Basic
+// Multilingual Plane can be searched and copied.
+//
+// For a writer the font is six objects: the Type0 font that pages name in
+// their resources, its CIDFontType2 descendant, the font descriptor, and
+// three streams (the TrueType program, the ToUnicode CMap, the
+// CIDToGIDMap). Objects() gives them ready to write, with the numbers the
+// writer chose; the streams are Flate-compressed.
+#include <string>
+#include <vector>
+
+class TOcrFont {
+public:
+    // The metrics the text layer builds on, in thousandths of an em.
+    static constexpr int AdvanceWidth = 500;
+    static constexpr int Ascent = 800;
+    static constexpr int Descent = -200;
+    // The resource name the page content uses (/FOcr ... Tf).
+    static const char* const ResourceName;
+
+    struct TNumbers {
+        int Type0 = 0;
+        int CIDFont = 0;
+        int Descriptor = 0;
+        int FontFile = 0;
+        int ToUnicode = 0;
+        int CIDToGIDMap = 0;
+        // Six numbers from first on, in the order above.
+        static TNumbers Consecutive(int first);
+    };
+
+    struct TObject {
+        int Number = 0;
+        std::string Dictionary;  // "<< ... >>", with /Length and /Filter for a stream
+        std::string Stream;      // the stream's bytes as stored; empty for a plain dictionary
+        bool IsStream = false;
+        // "<< ... >>[\nstream\n...\nendstream]": the object without its frame.
+        std::string Body() const;
+        // "n 0 obj\n" + Body() + "\nendobj\n"
+        std::string Serialise() const;
+    };
+
+    static std::vector<TObject> Objects(const TNumbers& numbers);
+
+    // The pieces unencoded, for a writer that builds the objects itself.
+    static std::string TrueTypeProgram();
+    static std::string ToUnicodeCMap();
+    static std::string CIDToGIDMap();
+};

@@ -1,0 +1,210 @@
+// The text layer: its content stream as exact text, and whole PDF pages of
+// recognised fixture pages read back by Poppler, qpdf, MuPDF and Ghostscript.
+#include "../pdf/PdfTestSupport.h"
+#include "OcrFixture.h"
+#include "PdfSkeleton.h"
+#include "TOcrEngine.h"
+#include "TOcrFont.h"
+#include "TOcrLanguages.h"
+#include "TOcrTextLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+using namespace ocrtest;
+using pdftest::RunCommand;
+
+namespace {
+
+TOcrPage TwoLinePage()
+{
+    TOcrPage page;
+    page.PageNumber = 1;
+    page.Width = 1000;
+    page.Height = 500;
+    TOcrLine measured;
+    measured.Box = {100, 100, 600, 160};
+    measured.Baseline = TOcrBaseline{100, 146, 600, 146};
+    measured.RowHeight = 60;
+    measured.Descenders = -14;
+    measured.Ascenders = 15;
+    TOcrLine unmeasured;  // no baseline: the layer falls back to the ink
+    unmeasured.Box = {100, 300, 500, 350};
+    unmeasured.Paragraph = 1;
+    page.Lines = {measured, unmeasured};
+    page.Words = {{"Hello", {100, 105, 300, 160}, 95, 0},
+                  {"you", {320, 110, 400, 150}, 90, 0},
+                  {"Größe", {100, 300, 400, 350}, 80, 1}};
+    return page;
+}
+
+} // namespace
+
+TEST(OcrTextLayer, PageContentPlacesEachWordOnItsBoxInPagePoints)
+{
+    // The bitmap fills 250 x 125 points, 10 points from the left edge and 20
+    // from the top of a page 300 points high: a quarter point per pixel.
+    const TOcrPlacement placement{300, 10, 20, 250, 125};
+    EXPECT_EQ(TOcrTextLayer::PageContent(TwoLinePage(), placement),
+              "q\nBT\n3 Tr\n"
+              "/FOcr 15 Tf\n"
+              "1 0 0 1 35 243 Tm\n133.33 Tz\n<00480065006C006C006F> Tj\n"
+              "1 0 0 1 90 243 Tm\n88.89 Tz\n<0079006F0075> Tj\n"
+              "/FOcr 12.5 Tf\n"
+              "1 0 0 1 35 195 Tm\n240 Tz\n<0047007200F600DF0065> Tj\n"
+              "ET\nQ\n");
+    // "you" sits higher than "Hello" but takes its line's letter height.
+    EXPECT_EQ(TOcrTextLayer::LayerBox(TwoLinePage(), TwoLinePage().Words[1]), (TOcrBox{320, 100, 400, 160}));
+
+    TOcrPage empty = TwoLinePage();
+    empty.Words.clear();
+    EXPECT_EQ(TOcrTextLayer::PageContent(empty, placement), "");
+    empty.Words = {{"", {1, 1, 5, 5}, 0, 0}, {"gone", {5, 5, 5, 9}, 0, 0}};  // no text, no width
+    EXPECT_EQ(TOcrTextLayer::PageContent(empty, placement), "");
+}
+
+TEST(OcrTextLayer, WordsBecomeTwoByteCodesOfTheirCharacters)
+{
+    struct TCase {
+        const char* Utf8;
+        const char* Hex;
+    };
+    for (const TCase& c : {TCase{"A1", "00410031"}, TCase{"\xC3\x9F", "00DF"}, TCase{"\xE2\x82\xAC", "20AC"},
+                           TCase{"\xF0\x9F\x98\x80", "FFFD"},          // beyond the Basic Multilingual Plane
+                           TCase{"a\xC3", "0061FFFD"},                  // cut short
+                           TCase{"\xC0\xAF", "FFFD"},                   // overlong
+                           TCase{"\xED\xA0\x80", "FFFD"},               // a surrogate
+                           TCase{"\x80x", "FFFD0078"}}) {               // a stray continuation byte
+        int count = 0;
+        EXPECT_EQ(TOcrTextLayer::HexCodes(c.Utf8, &count), c.Hex) << c.Utf8;
+        EXPECT_EQ(count * 4, int(std::string(c.Hex).size()));
+    }
+}
+
+namespace {
+
+// A one-page PDF: the grey page image filling the page, the text layer over
+// it, and the font; written here by hand so that the layer is checked on its
+// own.
+std::string OnePagePdf(const TIEBitmap& bitmap, const TOcrPage& page)
+{
+    const double w = bitmap.Width() * 72.0 / 300, h = bitmap.Height() * 72.0 / 300;
+    std::string grey;
+    grey.reserve(std::size_t(bitmap.Width()) * bitmap.Height());
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x) grey += char(bitmap.GetRGB(x, y) & 0xFF);
+    const std::string size = std::to_string(w) + " " + std::to_string(h);
+    const std::string content = "q " + std::to_string(w) + " 0 0 " + std::to_string(h) + " 0 0 cm /Im0 Do Q\n" +
+                                TOcrTextLayer::PageContent(page, {h, 0, 0, w, h});
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + size +
+            "] /Resources << /XObject << /Im0 5 0 R >> /Font << /FOcr 6 0 R >> >> /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /XObject /Subtype /Image /Width " + std::to_string(bitmap.Width()) + " /Height " +
+            std::to_string(bitmap.Height()) +
+            " /ColorSpace /DeviceGray /BitsPerComponent 8 /Length " +
+            std::to_string(grey.size()) + " >>\nstream\n" + grey + "\nendstream"};
+    for (const TOcrFont::TObject& o : TOcrFont::Objects(TOcrFont::TNumbers::Consecutive(6)))
+        objects.push_back(o.Body());
+    return PdfWithObjects(objects);
+}
+
+struct TBoxWord {
+    std::string Text;
+    TRect Box;  // in pixels at 300 dpi
+};
+
+std::vector<TBoxWord> BboxWords(const std::string& html)
+{
+    static const std::regex word(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    std::vector<TBoxWord> words;
+    const double px = 300.0 / 72;
+    for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        words.push_back({m[5], {std::stod(m[1]) * px, std::stod(m[2]) * px, std::stod(m[3]) * px, std::stod(m[4]) * px}});
+    }
+    return words;
+}
+
+std::vector<std::string> NonEmptyLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        line.erase(0, line.find_first_not_of(" \f"));
+        line.erase(line.find_last_not_of(" \f\r") + 1);
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(OcrTextLayer, ReadersFindTheRecognisedWordsInOrderOnTheDrawnWords)
+{
+    REQUIRE_FIXTURE_FONT();
+    for (const char* tool : {"pdftotext", "pdffonts", "qpdf", "mutool", "gs"})
+        if (!pdftest::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed; this check needs it";
+    struct TCase {
+        const char* Language;
+        std::vector<std::string> Lines;
+    };
+    for (const TCase& c : {TCase{"eng", {"The quick brown fox jumps over", "the lazy dog near seven green hills",
+                                         "while twelve boxing wizards judge"}},
+                           TCase{"deu", {"Größere Straßen führen über Brücken", "nach Köln und Düsseldorf"}}}) {
+        SCOPED_TRACE(c.Language);
+        if (!std::filesystem::exists(TOcrLanguages::DefaultFolder() + "/" + c.Language + ".traineddata")) {
+            ADD_FAILURE() << "no language data; install " << TOcrLanguages::DebianPackage(c.Language);
+            continue;
+        }
+        const TFixturePage fixture = RenderPage(c.Lines);
+        TOcrEngine engine(c.Language);
+        const TOcrPage page = engine.Recognise(fixture.Bitmap, 1);
+        ASSERT_EQ(page.Words.size(), fixture.Words.size()) << page.Text();
+        TempDir dir;
+        const std::string pdf = dir / "page.pdf";
+        pdftest::WriteAll(pdf, OnePagePdf(fixture.Bitmap, page));
+
+        std::string out;
+        ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 " + pdf + " -", &out), 0) << out;
+        EXPECT_EQ(NonEmptyLines(out), c.Lines) << out;
+
+        ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 -bbox " + pdf + " " + (dir / "bbox.html"), &out), 0) << out;
+        const std::vector<TBoxWord> words = BboxWords(pdftest::ReadAll(dir / "bbox.html"));
+        ASSERT_EQ(words.size(), fixture.Words.size());
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const TDrawnWord& drawn = fixture.Words[i];
+            EXPECT_EQ(words[i].Text, drawn.Text);
+            EXPECT_GE(IoU(words[i].Box, drawn.Logical), 0.7) << drawn.Text;
+            // And exactly where the layer meant to put it.
+            const TOcrBox meant = TOcrTextLayer::LayerBox(page, page.Words[i]);
+            EXPECT_GE(IoU(words[i].Box, {double(meant.Left), double(meant.Top), double(meant.Right),
+                                         double(meant.Bottom)}),
+                      0.95)
+                << drawn.Text;
+        }
+
+        EXPECT_EQ(RunCommand("qpdf --check " + pdf, &out), 0) << out;
+        EXPECT_NE(out.find("No syntax or stream encoding errors"), std::string::npos) << out;
+
+        ASSERT_EQ(RunCommand("pdffonts " + pdf, &out), 0) << out;
+        const std::vector<std::string> fontLines = NonEmptyLines(out);
+        ASSERT_EQ(fontLines.size(), 3u) << out;  // header, rule, our font
+        EXPECT_TRUE(std::regex_search(fontLines[2], std::regex("^VelmaroOcrText +CID TrueType +Identity-H +yes ")))
+            << out;
+
+        ASSERT_EQ(RunCommand("mutool draw -q -F txt -o " + (dir / "mupdf.txt") + " " + pdf, &out), 0) << out;
+        // Debian's MuPDF is built without colour management and says so.
+        EXPECT_EQ(std::regex_replace(out, std::regex("warning: ICC support is not available\n"), ""), "");
+        EXPECT_EQ(NonEmptyLines(pdftest::ReadAll(dir / "mupdf.txt")), c.Lines);
+
+        EXPECT_EQ(RunCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=" + (dir / "gs.txt") +
+                                 " " + pdf,
+                             &out),
+                  0);
+        EXPECT_EQ(out, "");
+    }
+}
