@@ -81,6 +81,75 @@ TJbig2Decoded DecodeWithJbig2dec(const std::vector<uint8_t>& globals, const std:
     return d;
 }
 
+// A one-page PDF showing the page stream as a /JBIG2Decode image (with its
+// globals when there are any), for decoders that read JBIG2 only from PDF.
+std::string JBIG2Pdf(const std::vector<uint8_t>& globals, const std::vector<uint8_t>& page, int width, int height)
+{
+    std::string pdf = "%PDF-1.5\n";
+    std::vector<std::size_t> offsets;
+    const auto object = [&](const std::string& body, const std::vector<uint8_t>* stream) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(offsets.size()) + " 0 obj\n" + body;
+        if (stream) {
+            pdf += "stream\n" + std::string(stream->begin(), stream->end()) + "\nendstream\n";
+        }
+        pdf += "endobj\n";
+    };
+    const std::string w = std::to_string(width);
+    const std::string h = std::to_string(height);
+    const std::string content = "q " + w + " 0 0 " + h + " 0 0 cm /Im1 Do Q";
+    const std::vector<uint8_t> contentBytes(content.begin(), content.end());
+    object("<< /Type /Catalog /Pages 2 0 R >>\n", nullptr);
+    object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>\n", nullptr);
+    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + w + " " + h +
+               "] /Resources << /XObject << /Im1 4 0 R >> >> /Contents 5 0 R >>\n",
+           nullptr);
+    object("<< /Type /XObject /Subtype /Image /Width " + w + " /Height " + h +
+               " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode" +
+               (globals.empty() ? std::string() : " /DecodeParms << /JBIG2Globals 6 0 R >>") +
+               " /Length " + std::to_string(page.size()) + " >>\n",
+           &page);
+    object("<< /Length " + std::to_string(content.size()) + " >>\n", &contentBytes);
+    if (!globals.empty())
+        object("<< /Length " + std::to_string(globals.size()) + " >>\n", &globals);
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t o : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// Poppler's own JBIG2 decoder (it shares no code with jbig2dec), through
+// pdfimages, which writes the decoded 1-bit image as a PBM (1 = black).
+TJbig2Decoded DecodeWithPoppler(const std::vector<uint8_t>& globals, const std::vector<uint8_t>& page, int width,
+                                int height)
+{
+    TempDir dir;
+    const std::string pdf = JBIG2Pdf(globals, page, width, height);
+    WriteBytes(dir / "page.pdf", std::vector<uint8_t>(pdf.begin(), pdf.end()));
+    const std::string cmd = "pdfimages '" + (dir / "page.pdf") + "' '" + (dir / "img") + "' >'" + (dir / "log") +
+                            "' 2>&1";
+    TJbig2Decoded d;
+    const int rc = std::system(cmd.c_str());
+    d.log = ReadText(dir / "log");
+    std::istringstream in(ReadText(dir / "img-000.pbm"));
+    std::string magic;
+    int w = 0, h = 0;
+    in >> magic >> w >> h;
+    in.get();
+    if (rc != 0 || magic != "P4" || w <= 0 || h <= 0)
+        return d;
+    d.image = MakeFilled(w, h, false);
+    in.read(reinterpret_cast<char*>(d.image.bits.data()), std::streamsize(d.image.bits.size()));
+    d.ok = bool(in);
+    return d;
+}
+
 TJbig2Output Encode(const std::vector<TBilevel>& pages, bool symbols = true)
 {
     TJbig2Encoder::TOptions options;
@@ -365,4 +434,36 @@ TEST(Jbig2RoundTrip, CorpusPagesDecodeIdentically)
     }
     if (documents == 0)
         GTEST_SKIP() << "scan corpus not found at " << VELMARO_CORPUS_DIR;
+}
+
+// The same streams read by Poppler, as a PDF reader meets them: a generic
+// page, a page with its own dictionary, and pages sharing a globals stream.
+TEST(Jbig2RoundTrip, PopplerDecodesTheStreamsInAPdf)
+{
+    if (std::system("command -v pdfimages >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdfimages (poppler-utils) is not installed";
+    const std::vector<TBilevel> pages = {RenderText(kPageOne, 900, 260, 28), RenderText(kPageTwo, 900, 200, 28),
+                                         MakeNoise(121, 80, 9)};
+    const TJbig2Output shared = Encode(pages);
+    const TJbig2Output alone = Encode({pages[0]});
+    ASSERT_FALSE(shared.globals.empty());
+    struct TCase {
+        const char* name;
+        const std::vector<uint8_t>& globals;
+        const std::vector<uint8_t>& stream;
+        const TBilevel& page;
+    };
+    const TCase cases[] = {{"text page with its own dictionary", alone.globals, alone.pages[0], pages[0]},
+                           {"text page 1 with globals", shared.globals, shared.pages[0], pages[0]},
+                           {"text page 2 with globals", shared.globals, shared.pages[1], pages[1]},
+                           {"generic page, width 121", shared.globals, shared.pages[2], pages[2]}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TJbig2Decoded d = DecodeWithPoppler(c.globals, c.stream, c.page.width, c.page.height);
+        ASSERT_TRUE(d.ok) << d.log;
+        EXPECT_EQ(d.log, "") << "Poppler complained";
+        ASSERT_EQ(d.image.width, c.page.width);
+        ASSERT_EQ(d.image.height, c.page.height);
+        EXPECT_TRUE(SameBilevel(c.page, d.image.bits)) << "Poppler decodes other pixels";
+    }
 }
