@@ -115,7 +115,7 @@ bool ParsePageList(const std::string& text, std::vector<int>& pages)
         } else if (!ParseInt(item.substr(0, dash), a) || !ParseInt(item.substr(dash + 1), b) || a < 1 || b < a) {
             return false;
         }
-        if (b - a > 1000000) return false;
+        if (int64_t(b) - a >= MaxSelectedPages - int64_t(pages.size())) return false;
         for (int p = a; p <= b; ++p) pages.push_back(p);
         start = comma + 1;
         if (comma == text.size()) break;

@@ -36,7 +36,10 @@ struct TConvertOptions {
 bool ParseConvertArgs(const std::vector<std::string>& args, TConvertOptions& options, std::string& error,
                       bool takesInputs = true);
 
-// Parses "1,3,5-7" (pages from 1); false when it is not such a list.
+// Parses "1,3,5-7" (pages from 1); false when it is not such a list or when
+// it selects more than MaxSelectedPages pages in all (a few bytes of ranges
+// could otherwise ask for gigabytes of page numbers).
+constexpr int MaxSelectedPages = 1000000;
 bool ParsePageList(const std::string& text, std::vector<int>& pages);
 
 std::string ConvertHelpText();

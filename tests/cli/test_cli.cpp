@@ -464,6 +464,11 @@ TEST(CliErrors, UsageErrorsExitTwoAndRuntimeErrorsOne)
     EXPECT_EQ(Cli({"export"}).status, 2);
     EXPECT_EQ(Cli({"convert", "--output-folder", out.Path(), "--name", "x"}).status, 2); // no input
     EXPECT_EQ(Cli({"convert", img + ":x", "--output-folder", out.Path(), "--name", "x"}).status, 2);
+    // Ranges that together select more pages than any selection may: refused
+    // as they are read, not after holding 200 million page numbers.
+    std::string ranges = "1-1000000";
+    for (int i = 0; i < 199; ++i) ranges += ",1-1000000";
+    EXPECT_EQ(Cli({"convert", img + ":" + ranges, "--output-folder", out.Path(), "--name", "x"}).status, 2);
     EXPECT_EQ(Cli({"convert", img, "--name", "x"}).status, 2);
 
     const TRun help = Cli({"convert", "--help"});
