@@ -4,11 +4,13 @@
 // of the scan corpus, with symbols, without, and with a globals stream.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <sstream>
 
 #include <QFont>
@@ -291,6 +293,30 @@ TEST(Jbig2ArithEncoder, StandardTestSequence)
         for (int b = 7; b >= 0; --b)
             coder.Encode(cx, (byte >> b) & 1);
     EXPECT_EQ(coder.Finish(), expected);
+}
+
+// The shortcut for white stretches writes the same bytes as coding each 0
+// on its own: long and short stretches, contexts whose more probable symbol
+// is 1, and 1 bits between them.
+TEST(Jbig2ArithEncoder, ZeroStretchesCodeLikeSingleZeros)
+{
+    std::mt19937 rng(11);
+    TJbig2ArithEncoder fast, slow;
+    std::array<uint8_t, 4> fastCx{}, slowCx{};
+    for (int step = 0; step < 20000; ++step) {
+        const std::size_t c = rng() % 4;
+        if (rng() % 3 == 0) {
+            fast.Encode(fastCx[c], 1);
+            slow.Encode(slowCx[c], 1);
+            continue;
+        }
+        const uint32_t count = rng() % 4 == 0 ? rng() % 70000 : rng() % 20;
+        fast.EncodeZeros(fastCx[c], count);
+        for (uint32_t i = 0; i < count; ++i)
+            slow.Encode(slowCx[c], 0);
+    }
+    EXPECT_EQ(fastCx, slowCx);
+    EXPECT_EQ(fast.Finish(), slow.Finish());
 }
 
 TEST(Jbig2Segments, PageStreamIsPageInformationThenRegionsWithoutFileHeader)
