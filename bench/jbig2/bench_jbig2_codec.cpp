@@ -8,7 +8,8 @@
 // Goals printed at the end: JBIG2 at most 0.5 of the Group 4 bytes on text
 // pages, never above Group 4 on any page, and at most 3 times its time.
 //
-// Usage: bench_jbig2_codec [runs]
+// Usage: bench_jbig2_codec [runs [name part]] (only documents whose name
+// holds the part, when given)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -117,7 +118,9 @@ TJbig2Output EncodeJbig2(const std::vector<TBilevel>& pages, bool symbols)
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const std::vector<TDocument> docs = LoadCorpus();
+    std::vector<TDocument> docs = LoadCorpus();
+    if (argc > 2)
+        std::erase_if(docs, [&](const TDocument& d) { return d.name.find(argv[2]) == std::string::npos; });
     if (docs.empty()) {
         std::printf("SKIP: scan corpus not found at %s\n", VELMARO_CORPUS_DIR);
         return 0;

@@ -355,6 +355,18 @@ TEST(Jbig2Encoder, RejectsEmptyPagesAndShortStrides)
     EXPECT_THROW(enc.AddPage(17, 4, rows.data(), 2), EVelmaroError) << "17 pixels need 3 bytes a row";
 }
 
+// Generic coding given a limit (how a page tries generic coding after its
+// symbol coding) gives up once past it, and otherwise changes nothing.
+TEST(Jbig2Encoder, GenericCodingStopsPastItsLimit)
+{
+    const TBilevel img = MakeNoise(300, 100, 12);
+    const TJbig2Bitmap page(img.width, img.height, img.bits.data(), img.RowBytes());
+    const std::vector<uint8_t> full = TJbig2Encoder::EncodeGeneric(page);
+    ASSERT_GT(full.size(), 3000u);
+    EXPECT_EQ(TJbig2Encoder::EncodeGeneric(page, full.size()), full);
+    EXPECT_TRUE(TJbig2Encoder::EncodeGeneric(page, full.size() / 2).empty());
+}
+
 struct TFixture {
     const char* name;
     TBilevel image;

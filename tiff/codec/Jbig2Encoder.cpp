@@ -21,7 +21,8 @@ constexpr uint32_t kPageInformation = 1;
 // black pixels.
 constexpr std::size_t kMinSavedShare = 10;
 
-std::vector<uint8_t> GenericRegionData(const TJbig2Bitmap& region, int x, int y)
+// Empty when the coded region would pass `limit` bytes.
+std::vector<uint8_t> GenericRegionData(const TJbig2Bitmap& region, int x, int y, std::size_t limit = SIZE_MAX)
 {
     std::vector<uint8_t> d;
     TJbig2SegmentWriter::PutRegionInfo(d, region.Width(), region.Height(), x, y);
@@ -29,7 +30,8 @@ std::vector<uint8_t> GenericRegionData(const TJbig2Bitmap& region, int x, int y)
     d.insert(d.end(), TJbig2GenericCoder::kAdaptivePixels, TJbig2GenericCoder::kAdaptivePixels + 8);
     TJbig2ArithEncoder coder;
     TJbig2GenericCoder generic;
-    generic.Encode(coder, region, true);
+    if (!generic.Encode(coder, region, true, limit))
+        return {};
     const std::vector<uint8_t> coded = coder.Finish();
     d.insert(d.end(), coded.begin(), coded.end());
     return d;
@@ -112,13 +114,16 @@ void TJbig2Encoder::AddPage(int width, int height, const uint8_t* rows, std::siz
     FState->pages.push_back(std::move(page));
 }
 
-std::vector<uint8_t> TJbig2Encoder::EncodeGeneric(const TJbig2Bitmap& page)
+std::vector<uint8_t> TJbig2Encoder::EncodeGeneric(const TJbig2Bitmap& page, std::size_t limit)
 {
+    std::vector<uint8_t> region = GenericRegionData(page, 0, 0, limit);
+    if (region.empty())
+        return {};
     std::vector<uint8_t> out;
     TJbig2SegmentWriter w(out);
     w.Write(kPageInformation, TJbig2SegmentWriter::PageInformation, {}, 1,
             TJbig2SegmentWriter::PageInformationData(page.Width(), page.Height()));
-    w.Write(kPageInformation + 1, TJbig2SegmentWriter::ImmediateGenericRegion, {}, 1, GenericRegionData(page, 0, 0));
+    w.Write(kPageInformation + 1, TJbig2SegmentWriter::ImmediateGenericRegion, {}, 1, region);
     return out;
 }
 
@@ -200,12 +205,11 @@ std::vector<uint8_t> TJbig2Encoder::EncodePage(std::size_t index, const std::vec
             defined += c.black;
         }
     }
-    std::vector<uint8_t> generic = EncodeGeneric(page.bitmap);
     // Where the saving is a small part of the page (scanned text rarely
     // repeats a glyph pixel for pixel), symbol coding cannot pay for its
     // placements and is not tried.
     if (placed == 0 || (placed - defined) * kMinSavedShare < page.bitmap.CountBlack())
-        return generic;
+        return EncodeGeneric(page.bitmap);
 
     std::stable_sort(local.begin(), local.end(), [&](int a, int b) {
         return SymbolOrder(&classes[std::size_t(a)].bitmap, &classes[std::size_t(b)].bitmap);
@@ -263,5 +267,8 @@ std::vector<uint8_t> TJbig2Encoder::EncodePage(std::size_t index, const std::vec
         w.Write(number++, TJbig2SegmentWriter::ImmediateGenericRegion, {}, 1,
                 GenericRegionData(residual.Crop(x, y, rw, rh), x, y));
     }
-    return out.size() < generic.size() ? out : generic;
+    // The whole page as one generic region when that is smaller; its coding
+    // stops as soon as it is not.
+    std::vector<uint8_t> generic = EncodeGeneric(page.bitmap, out.size());
+    return !generic.empty() && generic.size() < out.size() ? generic : out;
 }

@@ -44,8 +44,9 @@ public:
     void AddPage(int width, int height, const uint8_t* rows, std::size_t stride);
     TJbig2Output Finish();
 
-    // The stream of one page coded as a single generic region.
-    static std::vector<uint8_t> EncodeGeneric(const TJbig2Bitmap& page);
+    // The stream of one page coded as a single generic region; empty when
+    // its coded data would pass `limit` bytes (coding stops there).
+    static std::vector<uint8_t> EncodeGeneric(const TJbig2Bitmap& page, std::size_t limit = SIZE_MAX);
 
 private:
     struct TState;

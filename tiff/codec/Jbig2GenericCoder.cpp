@@ -31,7 +31,8 @@ std::size_t WhiteBytesEnd(const uint8_t* a, const uint8_t* b, const uint8_t* c, 
 
 const int8_t TJbig2GenericCoder::kAdaptivePixels[8] = {3, -1, -3, -1, 2, -2, -2, -2};
 
-void TJbig2GenericCoder::Encode(TJbig2ArithEncoder& coder, const TJbig2Bitmap& bitmap, bool typicalPrediction)
+bool TJbig2GenericCoder::Encode(TJbig2ArithEncoder& coder, const TJbig2Bitmap& bitmap, bool typicalPrediction,
+                                std::size_t limit)
 {
     const int width = bitmap.Width();
     const std::size_t stride = bitmap.Stride();
@@ -84,5 +85,8 @@ void TJbig2GenericCoder::Encode(TJbig2ArithEncoder& coder, const TJbig2Bitmap& b
             l1 = (l1 << 8) | byteAt(up1, xb + 2);
             l2 = (l2 << 8) | byteAt(up2, xb + 2);
         }
+        if (coder.Size() > limit)
+            return false;
     }
+    return true;
 }

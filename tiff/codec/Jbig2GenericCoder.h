@@ -7,6 +7,7 @@
 // from call to call, which is how a symbol dictionary codes its bitmaps one
 // after the other with shared statistics. Pixels outside the bitmap read as 0.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,7 +23,10 @@ public:
 
     TJbig2GenericCoder() : FContexts(65536, 0) {}
 
-    void Encode(TJbig2ArithEncoder& coder, const TJbig2Bitmap& bitmap, bool typicalPrediction);
+    // Returns false, with the coding left unfinished, as soon as the coder
+    // holds more than `limit` bytes at the end of a row.
+    bool Encode(TJbig2ArithEncoder& coder, const TJbig2Bitmap& bitmap, bool typicalPrediction,
+                std::size_t limit = SIZE_MAX);
     void ResetContexts() { std::fill(FContexts.begin(), FContexts.end(), 0); }
 
 private:
