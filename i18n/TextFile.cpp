@@ -51,10 +51,19 @@ QByteArray ReadFileBytes(const QString& path)
     return bytes;
 }
 
+// The text after a byte-order mark, without the marks some editors add to a
+// file that already has one (U+FEFF at the start is never meant as text).
+static QString WithoutMarks(const QString& text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && text.at(n) == QChar::ByteOrderMark) ++n;
+    return n ? text.mid(n) : text;
+}
+
 QString DecodeUtf8Text(const QByteArray& bytes)
 {
-    QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF")) view = view.sliced(3);
+    const QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF")) return WithoutMarks(QString::fromUtf8(view.sliced(3)));
     return QString::fromUtf8(view);
 }
 
@@ -99,9 +108,9 @@ static QString DecodeUtf16(QByteArrayView body, bool bigEndian)
 QString DecodeTextBytes(const QByteArray& bytes)
 {
     const QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(view.sliced(3));
-    if (view.startsWith("\xFF\xFE")) return DecodeUtf16(view.sliced(2), false);
-    if (view.startsWith("\xFE\xFF")) return DecodeUtf16(view.sliced(2), true);
+    if (view.startsWith("\xEF\xBB\xBF")) return WithoutMarks(QString::fromUtf8(view.sliced(3)));
+    if (view.startsWith("\xFF\xFE")) return WithoutMarks(DecodeUtf16(view.sliced(2), false));
+    if (view.startsWith("\xFE\xFF")) return WithoutMarks(DecodeUtf16(view.sliced(2), true));
     return IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : DecodeWindows1252(bytes);
 }
 

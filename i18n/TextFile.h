@@ -22,6 +22,8 @@ QString DecodeUtf8Text(const QByteArray& bytes);
 
 // A byte-order mark decides (EF BB BF UTF-8, FF FE UTF-16 LE, FE FF UTF-16 BE);
 // without one the bytes are UTF-8 when they are valid UTF-8, else Windows-1252.
+// Both decoders drop marks repeated after the first (U+FEFF at the start of
+// the text), so the first line keeps its key however often a mark was added.
 QString DecodeTextBytes(const QByteArray& bytes);
 
 bool IsValidUtf8(const QByteArray& bytes);

@@ -42,6 +42,14 @@ TEST(TextFile, BadFilesAreReadWithoutCrashOrHang)
     }
     oddLe += 'z';
     oddBe += 'z';
+    // Marks added again by editors that do not look for one, in every encoding.
+    QByteArray marksLe("\xFF\xFE\xFF\xFE\xFF\xFE", 6), marksBe("\xFE\xFF\xFE\xFF", 4);
+    for (char c : QByteArray("btnSave='y'")) {
+        marksLe += c;
+        marksLe += '\0';
+        marksBe += '\0';
+        marksBe += c;
+    }
 
     const struct { const char* name; QByteArray bytes; QString btnSave; } cases[] = {
         {"invalid utf-8, no mark", "btnSave='Sauv\xE9'\r\nx=\xC3(", QString::fromUtf8("Sauv\xC3\xA9")},
@@ -50,6 +58,9 @@ TEST(TextFile, BadFilesAreReadWithoutCrashOrHang)
         {"odd utf-16 le", oddLe, QStringLiteral("x")},
         {"odd utf-16 be", oddBe, QStringLiteral("x")},
         {"mark only", "\xFF\xFE", QStringLiteral("Save")},
+        {"utf-8 mark three times", "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF" "btnSave='y'", QStringLiteral("y")},
+        {"utf-16 le mark three times", marksLe, QStringLiteral("y")},
+        {"utf-16 be mark twice", marksBe, QStringLiteral("y")},
         {"nul bytes", QByteArray("btnSave='a\0b'\r\n\0\0\0", 17), QString("a") + QChar(0) + "b"},
         {"megabyte line", "btnSave='" + QByteArray(1 << 20, 'a') + "'", QString(1 << 20, u'a')},
         {"no line breaks", QByteArray("btnSave='x';").repeated(100000), QStringLiteral("x';") + QString("btnSave='x';").repeated(99999)},
