@@ -3,10 +3,13 @@
 // stream plus its share of the globals stream) and the CPU time it takes to
 // encode, the best of RUNS runs (default 5) so that other work on the
 // machine counts as little as it can. Multi-page documents are coded as one
-// JBIG2 document (their pages share a globals stream).
+// JBIG2 document (their pages share a globals stream). libtiff's Group 4
+// encoder (one strip per page, written into memory) is timed as well, for
+// the goal of being at least as fast as it.
 //
 // Goals printed at the end: JBIG2 at most 0.5 of the Group 4 bytes on text
-// pages, never above Group 4 on any page, and at most 3 times its time.
+// pages, never above Group 4 on any page, at most 3 times our Group 4 time,
+// and no slower than libtiff's Group 4.
 //
 // Usage: bench_jbig2_codec [runs [name part]] (only documents whose name
 // holds the part, when given)
@@ -103,6 +106,25 @@ std::size_t EncodeG4(const TBilevel& page)
     return out.Data().size();
 }
 
+// libtiff's Group 4 encoder on the page as one strip, into memory.
+std::size_t EncodeLibtiffG4(const TBilevel& page)
+{
+    TMemoryTiff out;
+    TIFF* tif = OpenMemoryTiff(out, "wl");
+    if (!tif)
+        return 0;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(page.width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(page.height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISWHITE));
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_CCITTFAX4));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(page.height));
+    TIFFWriteEncodedStrip(tif, 0, const_cast<uint8_t*>(page.bits.data()), tmsize_t(page.bits.size()));
+    TIFFClose(tif);
+    return out.data.size();
+}
+
 TJbig2Output EncodeJbig2(const std::vector<TBilevel>& pages, bool symbols)
 {
     TJbig2Encoder::TOptions options;
@@ -126,16 +148,18 @@ int main(int argc, char** argv)
         return 0;
     }
     std::printf("best of %d runs, CPU ms; JBIG2 bytes include the globals' share\n\n", runs);
-    std::printf("%-34s %9s %9s %9s %6s %8s %8s %8s %6s\n", "page", "G4 B", "JBIG2 B", "generic", "size",
-                "G4 ms", "JBIG2 ms", "gen ms", "time");
-    double worstTextSize = 0, worstSize = 0, worstTime = 0;
+    std::printf("%-34s %8s %8s %8s %6s %7s %7s %8s %7s %6s %6s\n", "page", "G4 B", "JBIG2 B", "generic", "size",
+                "G4 ms", "tiff ms", "JBIG2 ms", "gen ms", "/G4", "/tiff");
+    double worstTextSize = 0, worstSize = 0, worstTime = 0, worstTiffTime = 0;
     std::size_t allG4 = 0, allJ = 0, textG4 = 0, textJ = 0;
-    double allG4Time = 0, allJTime = 0;
+    double allG4Time = 0, allJTime = 0, allTiffTime = 0;
     for (const TDocument& doc : docs) {
         std::vector<std::size_t> g4(doc.pages.size());
-        double g4Time = 0;
-        for (std::size_t i = 0; i < doc.pages.size(); ++i)
+        double g4Time = 0, tiffTime = 0;
+        for (std::size_t i = 0; i < doc.pages.size(); ++i) {
             g4Time += BestOf(runs, [&] { g4[i] = EncodeG4(doc.pages[i]); });
+            tiffTime += BestOf(runs, [&] { EncodeLibtiffG4(doc.pages[i]); });
+        }
         TJbig2Output out, generic;
         const double jTime = BestOf(runs, [&] { out = EncodeJbig2(doc.pages, true); });
         const double genTime = BestOf(runs, [&] { generic = EncodeJbig2(doc.pages, false); });
@@ -149,11 +173,13 @@ int main(int argc, char** argv)
             std::string name = doc.name;
             if (doc.pages.size() > 1)
                 name += " p" + std::to_string(i + 1);
-            std::printf("%-34s %9zu %9zu %9zu %6.3f", name.c_str(), g4[i], j, generic.pages[i].size(), ratio);
+            std::printf("%-34s %8zu %8zu %8zu %6.3f", name.c_str(), g4[i], j, generic.pages[i].size(), ratio);
             if (i == 0) {
                 const double timeRatio = jTime / g4Time;
-                std::printf(" %8.1f %8.1f %8.1f %6.2f", g4Time * 1e3, jTime * 1e3, genTime * 1e3, timeRatio);
+                std::printf(" %7.1f %7.1f %8.1f %7.1f %6.2f %6.2f", g4Time * 1e3, tiffTime * 1e3, jTime * 1e3,
+                            genTime * 1e3, timeRatio, jTime / tiffTime);
                 worstTime = std::max(worstTime, timeRatio);
+                worstTiffTime = std::max(worstTiffTime, jTime / tiffTime);
             }
             std::printf("%s\n", doc.text ? "" : "  (halftones)");
             worstSize = std::max(worstSize, ratio);
@@ -167,12 +193,16 @@ int main(int argc, char** argv)
         }
         allG4Time += g4Time;
         allJTime += jTime;
+        allTiffTime += tiffTime;
     }
-    std::printf("\nall pages: G4 %zu B, JBIG2 %zu B (%.3f); G4 %.1f ms, JBIG2 %.1f ms (%.2fx)\n", allG4, allJ,
-                double(allJ) / double(allG4), allG4Time * 1e3, allJTime * 1e3, allJTime / allG4Time);
+    std::printf("\nall pages: G4 %zu B, JBIG2 %zu B (%.3f); G4 %.1f ms, libtiff G4 %.1f ms, JBIG2 %.1f ms (%.2fx "
+                "ours, %.2fx libtiff's)\n",
+                allG4, allJ, double(allJ) / double(allG4), allG4Time * 1e3, allTiffTime * 1e3, allJTime * 1e3,
+                allJTime / allG4Time, allJTime / allTiffTime);
     std::printf("text pages: JBIG2 / G4 bytes %.3f overall, %.3f on the worst page (goal <= 0.5)\n",
                 double(textJ) / double(textG4), worstTextSize);
     std::printf("any page: worst JBIG2 / G4 bytes %.3f (goal <= 1)\n", worstSize);
-    std::printf("time: worst JBIG2 / G4 %.2f per document (goal <= 3)\n", worstTime);
+    std::printf("time: worst JBIG2 / our G4 %.2f per document (goal <= 3), worst JBIG2 / libtiff G4 %.2f (goal <= 1)\n",
+                worstTime, worstTiffTime);
     return 0;
 }
