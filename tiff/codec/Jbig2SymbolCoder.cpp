@@ -61,8 +61,10 @@ std::vector<uint8_t> TJbig2SymbolCoder::TextRegionData(int pageWidth, int pageHe
     std::vector<uint8_t> best;
     for (int logStrips = 0; logStrips <= 3; ++logStrips) {
         std::vector<uint8_t> d = TextRegionData(pageWidth, pageHeight, instances, widths, heights, logStrips);
-        if (best.empty() || d.size() < best.size())
-            best.swap(d);
+        // Sizes have grown steadily with the strips once they start to.
+        if (!best.empty() && d.size() >= best.size())
+            break;
+        best.swap(d);
     }
     return best;
 }

@@ -21,7 +21,8 @@ public:
 
     // Text region data for a region covering the whole page; `heights` and
     // `widths` give the size of each of the numSymbols symbols. Tries the
-    // strip sizes 1, 2, 4 and 8 and keeps the smallest.
+    // strip sizes 1, 2, 4 and 8 in turn and stops at the first that is not
+    // smaller than the one before.
     static std::vector<uint8_t> TextRegionData(int pageWidth, int pageHeight, const std::vector<TInstance>& instances,
                                                const std::vector<int>& widths, const std::vector<int>& heights);
 
