@@ -3,23 +3,20 @@
 #include "TOcrFont.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace {
 
-// Two decimals, trailing zeros dropped, never "-0": numbers a content
-// stream reads the same in every locale.
-std::string Num(double v)
+// A count of tenths as a decimal ("12.3", "-0.2", "55"): positions and
+// sizes go to a tenth of a point (under half a pixel at 300 dpi), written
+// the same in every locale.
+std::string Tenths(long v)
 {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::round(v * 100) / 100, std::chars_format::fixed, 2);
-    std::string s(buf, end);
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    if (s == "-0") s = "0";
+    const long whole = v / 10, tenth = v % 10 < 0 ? -(v % 10) : v % 10;
+    std::string s = (v < 0 && whole == 0 ? "-" : "") + std::to_string(whole);
+    if (tenth) s += "." + std::to_string(tenth);
     return s;
 }
 
@@ -103,7 +100,8 @@ std::string TOcrTextLayer::PageContent(const TOcrPage& page, const TOcrPlacement
     const double em = 1000.0;
     std::string s = "q\nBT\n3 Tr\n";
     int line = -1;
-    double size = 0;
+    long size = 0;          // tenths of a point
+    long lastX = 0, lastY = 0;  // the previous word's origin, in tenths
     bool any = false;
     for (const TOcrWord& word : page.Words) {
         const TOcrBox box = LayerBox(page, word);
@@ -115,20 +113,25 @@ std::string TOcrTextLayer::PageContent(const TOcrPage& page, const TOcrPlacement
             // One size for the whole line, from its first word's box (the
             // line's letter height is the same at every word).
             line = word.Line;
-            size = box.Height() * sy;
-            s += "/" + fontResource + " " + Num(size) + " Tf\n";
+            size = std::lround(box.Height() * sy * 10);
+            s += "/" + fontResource + " " + Tenths(size) + " Tf\n";
         }
         if (size <= 0) continue;
         const double width = box.Width() * sx;
-        const double natural = count * size * TOcrFont::AdvanceWidth / em;
-        const double x = placement.X + box.Left * sx;
+        const double natural = count * (size / 10.0) * TOcrFont::AdvanceWidth / em;
         // The glyph box reaches Descent below the baseline: lift the baseline
         // so the box's bottom meets the word's.
         const double bottom = placement.PageHeight - (placement.Y + box.Bottom * sy);
-        const double y = bottom - size * TOcrFont::Descent / em;
-        s += "1 0 0 1 " + Num(x) + " " + Num(y) + " Tm\n";
-        s += Num(100.0 * width / natural) + " Tz\n";
-        s += "<" + hex + "> Tj\n";
+        const long x = std::lround((placement.X + box.Left * sx) * 10);
+        const long y = std::lround((bottom - (size / 10.0) * TOcrFont::Descent / em) * 10);
+        // The first word is placed outright, the others from the word
+        // before (Td), which keeps the stream short; both from the rounded
+        // positions, so nothing drifts.
+        if (!any) s += "1 0 0 1 " + Tenths(x) + " " + Tenths(y) + " Tm ";
+        else s += Tenths(x - lastX) + " " + Tenths(y - lastY) + " Td ";
+        lastX = x, lastY = y;
+        // Whole percents: a word's width is met within half a percent.
+        s += std::to_string(std::lround(100.0 * width / natural)) + " Tz <" + hex + "> Tj\n";
         any = true;
     }
     if (!any) return {};

@@ -25,7 +25,7 @@ TOcrPage TwoLinePage()
     page.Height = 500;
     TOcrLine measured;
     measured.Box = {100, 100, 600, 160};
-    measured.Baseline = TOcrBaseline{100, 146, 600, 146};
+    measured.Baseline = TOcrBaseline{100, 146, 600, 148};  // a slight skew
     measured.RowHeight = 60;
     measured.Descenders = -14;
     measured.Ascenders = 15;
@@ -49,13 +49,14 @@ TEST(OcrTextLayer, PageContentPlacesEachWordOnItsBoxInPagePoints)
     EXPECT_EQ(TOcrTextLayer::PageContent(TwoLinePage(), placement),
               "q\nBT\n3 Tr\n"
               "/FOcr 15 Tf\n"
-              "1 0 0 1 35 243 Tm\n133.33 Tz\n<00480065006C006C006F> Tj\n"
-              "1 0 0 1 90 243 Tm\n88.89 Tz\n<0079006F0075> Tj\n"
+              "1 0 0 1 35 243 Tm 133 Tz <00480065006C006C006F> Tj\n"
+              "55 -0.2 Td 89 Tz <0079006F0075> Tj\n"
               "/FOcr 12.5 Tf\n"
-              "1 0 0 1 35 195 Tm\n240 Tz\n<0047007200F600DF0065> Tj\n"
+              "-55 -47.8 Td 240 Tz <0047007200F600DF0065> Tj\n"
               "ET\nQ\n");
-    // "you" sits higher than "Hello" but takes its line's letter height.
-    EXPECT_EQ(TOcrTextLayer::LayerBox(TwoLinePage(), TwoLinePage().Words[1]), (TOcrBox{320, 100, 400, 160}));
+    // "you" sits higher than "Hello" but takes its line's letter height,
+    // a pixel lower down the skewed baseline.
+    EXPECT_EQ(TOcrTextLayer::LayerBox(TwoLinePage(), TwoLinePage().Words[1]), (TOcrBox{320, 101, 400, 161}));
 
     TOcrPage empty = TwoLinePage();
     empty.Words.clear();
