@@ -6,6 +6,7 @@
 #endif
 
 #include "SaveToPdf.h"
+#include "TLoadCancel.h"
 #include "TPageLimits.h"
 #include "TPageLoader.h"
 #include "TScanInfoList.h"
@@ -143,6 +144,8 @@ int Convert(const std::vector<std::string>& args)
     if (o.PageTimeout >= 0) limits.PageTimeoutSeconds = o.PageTimeout;
     TPageLimits::SetCurrent(limits);
     gStopWithinASecond = true;
+    // A PDF page being rendered stops at the signal too, not only after it.
+    TLoadCancel::Watch(&gInterrupted);
 
     // One page record per selected page, as the page list would hold them.
     TScanInfoList records;

@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -60,6 +61,14 @@ void OnMessage(j_common_ptr cinfo, int level)
     st->damaged = true;
 }
 
+// Errors jump back to the caller's setjmp; warnings about lost data are noted.
+void UseErrorState(jpeg_decompress_struct* cinfo, TJpegErrorState* st)
+{
+    cinfo->err = jpeg_std_error(&st->pub);
+    st->pub.error_exit = OnError;
+    st->pub.emit_message = OnMessage;
+}
+
 struct THeader {
     int width = 0, height = 0, components = 0, dpiX = 0, dpiY = 0;
     bool cmyk = false;
@@ -77,9 +86,7 @@ int DecodeJpeg(std::FILE* file, TJpegErrorState* st, const TPageLimits* limits, 
                TIEBitmap* out)
 {
     jpeg_decompress_struct cinfo;
-    cinfo.err = jpeg_std_error(&st->pub);
-    st->pub.error_exit = OnError;
-    st->pub.emit_message = OnMessage;
+    UseErrorState(&cinfo, st);
     if (setjmp(st->jump)) {
         jpeg_destroy_decompress(&cinfo);
         return kLibjpegError;
@@ -133,6 +140,35 @@ int DecodeJpeg(std::FILE* file, TJpegErrorState* st, const TPageLimits* limits, 
     return kDecoded;
 }
 
+// A row at an eighth of libjpeg's largest side (65500), four components.
+constexpr std::size_t CheckRowBytes = 8192 * 4;
+
+// Decodes at an eighth of the size, row by row, until the end or the first
+// lost data. Returns false when libjpeg gave up (its message in `st`). C only
+// between setjmp and the end, as above.
+bool CheckJpegData(const uint8_t* data, std::size_t size, TJpegErrorState* st, JSAMPLE* row)
+{
+    jpeg_decompress_struct cinfo;
+    UseErrorState(&cinfo, st);
+    if (setjmp(st->jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 8;
+    cinfo.dct_method = JDCT_IFAST;
+    cinfo.do_fancy_upsampling = FALSE;
+    jpeg_calc_output_dimensions(&cinfo);
+    jpeg_start_decompress(&cinfo);
+    while (cinfo.output_scanline < cinfo.output_height && !st->damaged) jpeg_read_scanlines(&cinfo, &row, 1);
+    if (!st->damaged) jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
 } // namespace
 
 TIEBitmap ReadJpegFile(const std::string& path)
@@ -169,4 +205,14 @@ TIEBitmap ReadJpegFile(const std::string& path)
     out.DpiX = header.dpiX;
     out.DpiY = header.dpiY;
     return out;
+}
+
+std::string JpegDataDamage(const uint8_t* data, std::size_t size)
+{
+    std::vector<JSAMPLE> row(CheckRowBytes);
+    TJpegErrorState st{};
+    if (!CheckJpegData(data, size, &st, row.data())) return std::string("the JPEG data cannot be read: ") + st.message;
+    if (st.damaged)
+        return std::string(st.truncated ? "the JPEG data is cut short: " : "the JPEG data is damaged: ") + st.message;
+    return {};
 }

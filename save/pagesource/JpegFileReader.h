@@ -7,8 +7,17 @@
 // the page is allocated.
 #include "TIEBitmap.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Throws EVelmaroError naming the file and libjpeg's reason. Returns an empty
 // bitmap for CMYK files, which the caller reads another way.
 TIEBitmap ReadJpegFile(const std::string& path);
+
+// Checks JPEG data held in memory (an image stream of a PDF file, say) for
+// lost data the way ReadJpegFile does, decoding at an eighth of its size so
+// that the check costs little more than reading the Huffman codes. Returns
+// libjpeg's first message about lost data, or its error; empty when every
+// scan decodes whole.
+std::string JpegDataDamage(const uint8_t* data, std::size_t size);

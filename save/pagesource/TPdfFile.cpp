@@ -3,6 +3,7 @@
 #include "EPageDamaged.h"
 #include "PageThumbnail.h"
 #include "QImageBridge.h"
+#include "TLoadCancel.h"
 #include "TPageLimits.h"
 #include "VelmaroError.h"
 
@@ -11,6 +12,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <mutex>
 
@@ -50,11 +52,37 @@ bool IsFontMessage(const QString& message)
            message.contains(QLatin1String("hint"), Qt::CaseInsensitive);
 }
 
-// Poppler asks between drawing steps whether to stop; the payload is the
+// Poppler asks between drawing steps whether to stop: at the page's
+// deadline, or when the user or a signal cancelled. The payload is the
 // deadline in milliseconds since the epoch.
-bool PastDeadline(const QVariant& deadline)
+bool ShouldStop(const QVariant& deadline)
 {
-    return QDateTime::currentMSecsSinceEpoch() > deadline.toLongLong();
+    return TLoadCancel::Requested() || QDateTime::currentMSecsSinceEpoch() > deadline.toLongLong();
+}
+
+// A renderer scales an image to the size it is drawn at before clipping it
+// to the page: an image drawn a few million pixels wide (a degenerate or
+// hostile matrix) would take gigabytes and minutes within one drawing step,
+// where asking whether to stop cannot help. It is held to the page limits.
+void CheckImageExtent(const TPdfPageLayout& layout, double dpi, const std::string& path, int index)
+{
+    if (layout.LargestImageAreaPt <= 0) return;
+    const double scale = dpi / 72.0;
+    const TPageLimits limits = TPageLimits::Current();
+    const double w = layout.WidestImagePt * scale;
+    const double h = layout.TallestImagePt * scale;
+    const double area = layout.LargestImageAreaPt * scale * scale;
+    const auto pixels = [](double v) { return std::to_string(std::llround(std::min(v, 1e18))); };
+    if (!(w <= double(limits.MaxSide)) || !(h <= double(limits.MaxSide)))
+        throw EVelmaroError(PageName(index) + " draws an image " + pixels(std::max(w, h)) +
+                                " pixels long, more than the limit of " + std::to_string(limits.MaxSide) +
+                                " pixels a side",
+                            path);
+    if (!(area <= double(limits.MaxPixels)))
+        throw EVelmaroError(PageName(index) + " draws an image of " + pixels(area / 1e6) +
+                                " megapixels, more than the limit of " + std::to_string(limits.MaxPixels / 1000000) +
+                                " megapixels",
+                            path);
 }
 
 } // namespace
@@ -88,26 +116,34 @@ TPdfFile::~TPdfFile()
 
 int TPdfFile::PageCount() const { return FDoc->numPages(); }
 
-TPdfPageLayout TPdfFile::Layout(int index)
+void TPdfFile::CheckIndex(int index) const
 {
-    tlsPopplerMessage.clear();
     if (index < 0 || index >= FDoc->numPages())
         throw EVelmaroError("there is no page " + std::to_string(index + 1) + " (the file has " +
                                 std::to_string(FDoc->numPages()) + ")",
                             FPath.toStdString());
+}
+
+TPdfPageLayout TPdfFile::Layout(int index)
+{
+    tlsPopplerMessage.clear();
+    CheckIndex(index);
     return FReader->Layout(index);
 }
 
-QImage TPdfFile::Render(int index, double dpi)
+QImage TPdfFile::Render(int index, double dpi, const TPdfPageLayout& layout)
 {
+    CheckImageExtent(layout, dpi, FPath.toStdString(), index);
     std::unique_ptr<Poppler::Page> page = FDoc->page(index);
     if (!page) throw EVelmaroError(Reason("cannot read " + PageName(index)), FPath.toStdString());
     const int seconds = TPageLimits::Current().PageTimeoutSeconds;
     const qint64 deadline = seconds > 0 ? QDateTime::currentMSecsSinceEpoch() + qint64(seconds) * 1000
                                         : std::numeric_limits<qint64>::max();
-    QImage img = page->renderToImage(dpi, dpi, -1, -1, -1, -1, Poppler::Page::Rotate0, nullptr, nullptr,
-                                     seconds > 0 ? PastDeadline : nullptr, QVariant(deadline));
-    if (seconds > 0 && PastDeadline(QVariant(deadline)))
+    QImage img = page->renderToImage(dpi, dpi, -1, -1, -1, -1, Poppler::Page::Rotate0, nullptr, nullptr, ShouldStop,
+                                     QVariant(deadline));
+    if (TLoadCancel::Requested())
+        throw EVelmaroError("cancelled while rendering " + PageName(index), FPath.toStdString());
+    if (seconds > 0 && QDateTime::currentMSecsSinceEpoch() > deadline)
         throw EVelmaroError("rendering " + PageName(index) + " took longer than " + std::to_string(seconds) +
                                 " seconds",
                             FPath.toStdString());
@@ -118,23 +154,26 @@ QImage TPdfFile::Render(int index, double dpi)
 TIEBitmap TPdfFile::RenderPage(int index)
 {
     tlsPopplerMessage.clear();
-    const TPdfPageLayout layout = Layout(index);
-    TPageLimits::Check(uint64_t(layout.Width), uint64_t(layout.Height), FPath.toStdString(), index + 1);
+    CheckIndex(index);
     // What Poppler reports while this page is drawn or its image decoded is
     // data it could not read (a damaged stream, an object missing from a cut
-    // file): the page is damaged, not merely emptier. A cross-reference
-    // table rebuilt when the file was opened was reported before this.
+    // file): the page is damaged, not merely emptier. So is JPEG data that
+    // the layout's check finds damaged. A cross-reference table rebuilt when
+    // the file was opened was reported before this.
+    std::string damage;
+    const TPdfPageLayout layout = FReader->Layout(index, &damage);
+    TPageLimits::Check(uint64_t(layout.Width), uint64_t(layout.Height), FPath.toStdString(), index + 1);
     TIEBitmap out;
     if (layout.ImagePage) {
         out = FReader->ReadImagePage(index);
     } else {
-        out = BitmapFromQImage(Render(index, layout.RenderDpi));
+        out = BitmapFromQImage(Render(index, layout.RenderDpi, layout));
         out.DpiX = out.DpiY = layout.RenderDpi;
     }
     const QString message = tlsPopplerMessage;
     tlsPopplerMessage.clear();
-    if (!message.isEmpty() && !IsFontMessage(message))
-        throw EPageDamaged(message.toStdString(), FPath.toStdString(), index + 1, std::move(out));
+    if (damage.empty() && !message.isEmpty() && !IsFontMessage(message)) damage = message.toStdString();
+    if (!damage.empty()) throw EPageDamaged(damage, FPath.toStdString(), index + 1, std::move(out));
     return out;
 }
 
@@ -147,7 +186,7 @@ QImage TPdfFile::Thumbnail(int index, int boxWidth, int boxHeight, TPdfPageLayou
         thumb = PageThumbnail(FReader->ReadImagePage(index), boxWidth, boxHeight);
     } else {
         const double scale = std::min(boxWidth / layout.PageWidthPt, boxHeight / layout.PageHeightPt);
-        thumb = Render(index, 72.0 * scale);
+        thumb = Render(index, 72.0 * scale, layout);
         if (thumb.width() > boxWidth || thumb.height() > boxHeight)
             thumb = thumb.scaled(boxWidth, boxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }

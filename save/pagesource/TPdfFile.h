@@ -45,7 +45,10 @@ public:
     const QString& Path() const { return FPath; }
 
 private:
-    QImage Render(int index, double dpi);
+    void CheckIndex(int index) const;
+    // Renders at `dpi`; stops at the page time limit or a cancel
+    // (TLoadCancel), and refuses images drawn beyond the page limits.
+    QImage Render(int index, double dpi, const TPdfPageLayout& layout);
 
     QString FPath;
     // The Qt document comes first and goes last: while it lives, Poppler's

@@ -1,5 +1,7 @@
 #include "TPdfPageReader.h"
 
+#include "JpegFileReader.h"
+#include "TLoadCancel.h"
 #include "VelmaroError.h"
 
 #include <GfxState.h>
@@ -47,7 +49,7 @@ struct TPlacement {
 // extracting pass it also decodes the page's one image.
 class TPageSurvey : public OutputDev {
 public:
-    explicit TPageSurvey(bool extract) : FExtract(extract) { }
+    explicit TPageSurvey(bool extract, bool checkData = false) : FExtract(extract), FCheckData(checkData) { }
 
     bool upsideDown() override { return true; }
     bool useDrawChar() override { return true; }
@@ -80,24 +82,28 @@ public:
         OutputDev::drawImageMask(state, ref, str, width, height, invert, interpolate, inlineImg);
     }
 
-    void drawMaskedImage(GfxState* state, Object*, Stream*, int width, int height, GfxImageColorMap*, bool, Stream*,
-                         int, int, bool, bool) override
+    void drawMaskedImage(GfxState* state, Object*, Stream* str, int width, int height, GfxImageColorMap*, bool,
+                         Stream*, int, int, bool, bool) override
     {
         OtherContent = true;
         Note(state, width, height);
+        CheckData(str);
     }
 
-    void drawSoftMaskedImage(GfxState* state, Object*, Stream*, int width, int height, GfxImageColorMap*, bool,
+    void drawSoftMaskedImage(GfxState* state, Object*, Stream* str, int width, int height, GfxImageColorMap*, bool,
                              Stream*, int, int, GfxImageColorMap*, bool) override
     {
         OtherContent = true;
         Note(state, width, height);
+        CheckData(str);
     }
 
     void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                    bool interpolate, const int* maskColors, bool inlineImg) override
     {
         const TPlacement& p = Note(state, width, height);
+        if (!inlineImg)
+            CheckData(str);
         // Inline images, colour-key masks and see-through images are not
         // the plain scanned image this reader is after.
         if (inlineImg || maskColors || state->getFillOpacity() < 1.0)
@@ -136,8 +142,31 @@ public:
     double Clip[4] = {0, 0, 0, 0};
     TIEBitmap Pixels;   // the decoded image, as the page shows it
     std::string Error;
+    std::string DataDamage; // the first loss found by CheckData
 
 private:
+    // Poppler's JPEG decoder reports lost data only on stderr and draws
+    // grey instead: the image's JPEG data is checked on its own, from the
+    // stream below the DCT filter (the stored bytes, or what a filter before
+    // it gives).
+    void CheckData(Stream* str)
+    {
+        if (!FCheckData || !DataDamage.empty() || str->getKind() != strDCT)
+            return;
+        Stream* jpeg = str->getNextStream();
+        if (!jpeg)
+            return;
+        std::vector<uint8_t> bytes;
+        unsigned char chunk[65536];
+        jpeg->reset();
+        for (int n; (n = jpeg->doGetChars(int(sizeof chunk), chunk)) > 0;)
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        jpeg->close();
+        const std::string loss = JpegDataDamage(bytes.data(), bytes.size());
+        if (!loss.empty())
+            DataDamage = "image " + std::to_string(Images.size()) + ": " + loss;
+    }
+
     const TPlacement& Note(GfxState* state, int width, int height)
     {
         const double* m = state->getCTM();
@@ -285,6 +314,7 @@ private:
     }
 
     bool FExtract;
+    bool FCheckData;
 };
 
 std::string PageName(int index) { return "page " + std::to_string(index + 1); }
@@ -301,8 +331,10 @@ struct TPdfPageReader::TImpl {
             throw EVelmaroError("there is no page " + std::to_string(index + 1) + " (the file has " +
                                     std::to_string(Doc->getNumPages()) + ")",
                                 Path);
-        // 72 dots per inch: the survey's coordinates are points.
-        Doc->displayPage(&survey, index + 1, 72, 72, 0, false, true, false);
+        // 72 dots per inch: the survey's coordinates are points. A page of
+        // millions of operators stops at a cancel here too.
+        Doc->displayPage(&survey, index + 1, 72, 72, 0, false, true, false,
+                         [](void*) -> bool { return TLoadCancel::Requested(); });
     }
 };
 
@@ -320,13 +352,22 @@ TPdfPageReader::~TPdfPageReader() = default;
 
 int TPdfPageReader::PageCount() const { return FImpl->Doc->getNumPages(); }
 
-TPdfPageLayout TPdfPageReader::Layout(int index)
+TPdfPageLayout TPdfPageReader::Layout(int index, std::string* damage)
 {
-    TPageSurvey survey(false);
+    TPageSurvey survey(false, damage != nullptr);
     FImpl->Survey(survey, index);
+    if (damage)
+        *damage = survey.DataDamage;
     TPdfPageLayout l;
     l.PageWidthPt = survey.PageWidth;
     l.PageHeightPt = survey.PageHeight;
+    for (const TPlacement& p : survey.Images) {
+        double x0, y0, x1, y1;
+        p.Bounds(x0, y0, x1, y1);
+        l.WidestImagePt = std::max(l.WidestImagePt, x1 - x0);
+        l.TallestImagePt = std::max(l.TallestImagePt, y1 - y0);
+        l.LargestImageAreaPt = std::max(l.LargestImageAreaPt, (x1 - x0) * (y1 - y0));
+    }
     if (survey.ImagePage()) {
         const TPlacement& p = survey.Images.front();
         const bool sideways = p.Sideways();

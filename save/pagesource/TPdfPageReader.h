@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 // How a page is loaded. Pixel sizes are those of the page as loaded.
 struct TPdfPageLayout {
@@ -36,6 +37,13 @@ struct TPdfPageLayout {
     // Page size in points, as shown (the page's turn applied).
     double PageWidthPt = 0;
     double PageHeightPt = 0;
+    // The largest extent at which the page draws an image, in points: the
+    // widest, the tallest and the largest area of the images' bounding
+    // boxes (0 without images). A renderer scales an image to this size
+    // before it clips it to the page.
+    double WidestImagePt = 0;
+    double TallestImagePt = 0;
+    double LargestImageAreaPt = 0;
 };
 
 class TPdfPageReader {
@@ -53,8 +61,10 @@ public:
 
     int PageCount() const;
     // Page `index` counted from 0. Throws EVelmaroError for a page that
-    // does not exist.
-    TPdfPageLayout Layout(int index);
+    // does not exist. With `damage`, the JPEG data of the page's images is
+    // checked as well (Poppler's JPEG decoder keeps what it finds to
+    // itself), and the first loss found is put there.
+    TPdfPageLayout Layout(int index, std::string* damage = nullptr);
     // The pixels of an image page (Layout(index).ImagePage). Throws
     // EVelmaroError when the page is not an image page or its image cannot
     // be decoded.

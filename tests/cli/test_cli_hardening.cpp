@@ -261,21 +261,34 @@ TEST(CliKill, TerminateEndsWithinASecondEvenMidPageLeavingNothing)
     WriteNoiseTiff(pages, 600, 800, 16);
     const std::string big = in / "big.tif"; // one page that takes longer than a second to write
     WriteNoiseTiff(big, 9000, 9000, 1);
-    for (const std::string& input : {pages, big}) {
+    // A PDF page of a hundred thousand page-sized fills: minutes of drawing,
+    // which Poppler stops between two of them.
+    const std::string drawn = in / "drawn.pdf";
+    std::string fills = "0 0 1 rg\n";
+    for (int i = 0; i < 100000; ++i) fills += "0 0 1000 1000 re f\n";
+    hostile_detail::Save(drawn, hostile_detail::OnePagePdf(fills, "0 0 1000 1000"));
+    const struct {
+        std::string input;
+        int waitMs;
+        const char* expect;
+    } cases[] = {{pages, 300, "cancelled"},
+                 // Still being written a second after the signal.
+                 {big, 900, "cancelled in the middle of a page"},
+                 // Stopped in the middle of its rendering.
+                 {drawn, 900, "cancelled while rendering page 1"}};
+    for (const auto& k : cases) {
         TempDir out;
-        const TChild c = Start(ConvertArgs(input, out.Path(), "pdf", false), in / "err.txt");
-        std::this_thread::sleep_for(std::chrono::milliseconds(input == big ? 900 : 300));
+        const TChild c = Start(ConvertArgs(k.input, out.Path(), "pdf", false), in / "err.txt");
+        std::this_thread::sleep_for(std::chrono::milliseconds(k.waitMs));
         const auto sent = Clock::now();
         ::kill(c.Pid, SIGTERM);
         const TEnd e = Wait(c);
         const double after = std::chrono::duration<double>(Clock::now() - sent).count();
-        EXPECT_LT(after, 1.5) << input;
+        EXPECT_LT(after, 1.5) << k.input;
         ASSERT_TRUE(WIFEXITED(e.Status)) << "ended by signal " << WTERMSIG(e.Status);
         EXPECT_EQ(WEXITSTATUS(e.Status), 1) << e.Err;
-        // The big page is still being written a second after the signal.
-        EXPECT_NE(e.Err.find(input == big ? "cancelled in the middle of a page" : "cancelled"), std::string::npos)
-            << e.Err;
-        EXPECT_TRUE(FilesIn(out.Path()).empty()) << input;
+        EXPECT_NE(e.Err.find(k.expect), std::string::npos) << e.Err;
+        EXPECT_TRUE(FilesIn(out.Path()).empty()) << k.input;
     }
 }
 

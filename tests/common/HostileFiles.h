@@ -4,7 +4,9 @@
 // must say about it. A header-only giant claims a page of gigabytes in a few
 // dozen bytes; a "data" giant stays inside the size limits but claims more
 // rows than its bytes could hold; the damaged ones decode with warnings
-// (zeroed fax data, a JPEG scan cut short with an end marker appended).
+// (zeroed fax data, a JPEG scan cut short with an end marker appended), and
+// so do PDF pages with damaged image data; a PDF page can also be too large
+// or draw an image too large to render.
 //
 // Needs libtiff and libjpeg linked.
 #include <cstdint>
@@ -16,6 +18,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "PdfSkeleton.h"
 
 #include <jpeglib.h>
 #include <tiffio.h>
@@ -216,6 +220,31 @@ inline void ZeroStrips(const std::string& path)
     Save(path, b);
 }
 
+// A one-page PDF with a cross-reference table (so that Poppler has nothing
+// to rebuild): the page's content stream and, when `image` is given, one
+// image XObject /Im0 of that dictionary (without /Length) and those bytes.
+inline std::vector<uint8_t> OnePagePdf(const std::string& content, const std::string& mediaBox,
+                                       const std::string& image = {}, const std::vector<uint8_t>& imageBytes = {})
+{
+    std::vector<std::string> objects = {
+        "<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+        "<</Type/Page/Parent 2 0 R/MediaBox[" + mediaBox + "]" +
+            (image.empty() ? "" : "/Resources<</XObject<</Im0 5 0 R>>>>") + "/Contents 4 0 R>>",
+        "<</Length " + std::to_string(content.size()) + ">>stream\n" + content + "\nendstream"};
+    if (!image.empty())
+        objects.push_back(image.substr(0, image.size() - 2) + "/Length " + std::to_string(imageBytes.size()) +
+                          ">>stream\n" + std::string(imageBytes.begin(), imageBytes.end()) + "\nendstream");
+    const std::string out = PdfWithObjects(objects);
+    return {out.begin(), out.end()};
+}
+
+// The dictionary of an 8-bit RGB image of w x h, with a filter or none.
+inline std::string RgbImageDict(int w, int h, const std::string& filter = {})
+{
+    return "<</Type/XObject/Subtype/Image/Width " + std::to_string(w) + "/Height " + std::to_string(h) +
+           "/ColorSpace/DeviceRGB/BitsPerComponent 8" + (filter.empty() ? "" : "/Filter/" + filter) + ">>";
+}
+
 } // namespace hostile_detail
 
 // Writes the hostile files into `dir` and lists them with what their
@@ -252,5 +281,27 @@ inline std::vector<THostileFile> WriteHostileFiles(const std::string& dir)
     TIFFSetWarningHandler(oldWarning);
     ZeroStrips(g4);
     files.push_back({"g4-strip-zeroed.tif", g4, "is damaged"});
+    // PDF pages: an image whose Flate data is zeroed and one whose JPEG data
+    // is cut short, each beside a drawn square (so the page is rendered, not
+    // taken as one image); an image under a matrix that flattens it into a
+    // line 40 million pixels long; a page of 200 x 200 inches.
+    const std::string square = "0 0 1 rg 0 0 10 10 re f ";
+    add("zeroed-image-data.pdf",
+        OnePagePdf(square + "q 50 0 0 50 20 20 cm /Im0 Do Q", "0 0 100 100", RgbImageDict(64, 64, "FlateDecode"),
+                   std::vector<uint8_t>(800, 0)),
+        "is damaged");
+    std::vector<uint8_t> cutScan = NoisyJpeg(128, 128);
+    cutScan.resize(cutScan.size() / 2);
+    cutScan.push_back(0xFF);
+    cutScan.push_back(0xD9);
+    add("cut-jpeg-image.pdf",
+        OnePagePdf(square + "q 50 0 0 50 20 20 cm /Im0 Do Q", "0 0 100 100", RgbImageDict(128, 128, "DCTDecode"),
+                   cutScan),
+        "is damaged");
+    add("degenerate-image-matrix.pdf",
+        OnePagePdf(square + "q 20000000 0 0 0.1 0 50 cm /Im0 Do Q", "0 0 100 100", RgbImageDict(2, 2),
+                   std::vector<uint8_t>(12, 0x80)),
+        "limit of 40000 pixels a side");
+    add("huge-page-200-inches.pdf", OnePagePdf(square, "0 0 14400 14400"), "limit of 600 megapixels");
     return files;
 }

@@ -6,6 +6,7 @@
 #include "ImageFile.h"
 #include "HostileFiles.h"
 #include "QImageBridge.h"
+#include "TLoadCancel.h"
 #include "TPageLimits.h"
 #include "TPageLoader.h"
 #include "TTiffFile.h"
@@ -18,6 +19,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -542,7 +544,8 @@ TEST(DamagedPages, CarryWhatWasDecodedBeforeTheDamage)
     const std::string whole = dir / "whole.jpg";
     hostile_detail::Save(whole, hostile_detail::NoisyJpeg(256, 256));
     const TIEBitmap good = LoadPage(Q(whole), 0);
-    for (const char* name : {"cut-before-eoi-with-eoi.jpg", "g4-strip-zeroed.tif"}) {
+    for (const char* name :
+         {"cut-before-eoi-with-eoi.jpg", "g4-strip-zeroed.tif", "zeroed-image-data.pdf", "cut-jpeg-image.pdf"}) {
         const auto f = std::find_if(files.begin(), files.end(), [&](const THostileFile& h) { return h.Name == name; });
         ASSERT_NE(f, files.end());
         try {
@@ -559,8 +562,69 @@ TEST(DamagedPages, CarryWhatWasDecodedBeforeTheDamage)
                 EXPECT_EQ(std::memcmp(part.Scanline(0), good.Scanline(0), part.RowBytes()), 0);
                 EXPECT_EQ(part.GetRGB(10, 255), 0xFFFFFFu);
             }
+            if (std::string(name).ends_with(".pdf")) {
+                // The blue square drawn beside the damaged image, at the
+                // bottom left of the page.
+                const TIEBitmap& part = e.Partial();
+                ASSERT_FALSE(part.IsEmpty());
+                EXPECT_EQ(part.GetRGB(5, part.Height() - 5), 0x0000FFu) << name;
+            }
         }
     }
+}
+
+TEST(DamagedPages, PdfJpegImagesAreCheckedWhetherThePageIsTakenAsItsImageOrRendered)
+{
+    using namespace hostile_detail;
+    TempDir dir;
+    const std::vector<uint8_t> whole = NoisyJpeg(128, 128);
+    std::vector<uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2));
+    cut.push_back(0xFF);
+    cut.push_back(0xD9);
+    const struct {
+        const char* name;
+        const char* content; // full page: the page is its image
+        bool cutData;
+    } cases[] = {{"whole-image-page.pdf", "q 100 0 0 100 0 0 cm /Im0 Do Q", false},
+                 {"whole-drawn.pdf", "0 0 1 rg 0 0 10 10 re f q 50 0 0 50 20 20 cm /Im0 Do Q", false},
+                 {"cut-image-page.pdf", "q 100 0 0 100 0 0 cm /Im0 Do Q", true},
+                 {"cut-drawn.pdf", "0 0 1 rg 0 0 10 10 re f q 50 0 0 50 20 20 cm /Im0 Do Q", true}};
+    for (const auto& c : cases) {
+        const std::string path = dir / c.name;
+        Save(path, OnePagePdf(c.content, "0 0 100 100", RgbImageDict(128, 128, "DCTDecode"), c.cutData ? cut : whole));
+        try {
+            EXPECT_FALSE(LoadPage(Q(path), 0).IsEmpty());
+            EXPECT_FALSE(c.cutData) << c.name << " loaded";
+        } catch (const EPageDamaged& e) {
+            EXPECT_TRUE(c.cutData) << e.what();
+            EXPECT_NE(std::string(e.what()).find("page 1 is damaged: image 1: the JPEG data"), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
+TEST(PdfPages, RenderingStopsWhenTheLoadIsCancelled)
+{
+    using namespace hostile_detail;
+    TempDir dir;
+    const std::string path = dir / "drawn.pdf";
+    Save(path, OnePagePdf("0 0 1 rg 10 10 50 50 re f", "0 0 100 100"));
+    std::atomic<bool> cancel{true};
+    {
+        TLoadCancel::TScope watching(cancel);
+        try {
+            LoadPage(Q(path), 0);
+            ADD_FAILURE() << "rendered although cancelled";
+        } catch (const EVelmaroError& e) {
+            EXPECT_EQ(e.Path(), path);
+            EXPECT_NE(std::string(e.what()).find("cancelled while rendering page 1"), std::string::npos) << e.what();
+        }
+        cancel = false;
+        EXPECT_FALSE(LoadPage(Q(path), 0).IsEmpty());
+        cancel = true;
+    }
+    // The scope is over: the flag is no longer watched.
+    EXPECT_FALSE(LoadPage(Q(path), 0).IsEmpty());
 }
 
 TEST(DamagedPages, PdfPageWithErrorsWhileDrawnIsDamagedAndARebuiltTableIsNot)

@@ -1,5 +1,6 @@
 #include "TSaveExportRun.h"
 
+#include <TLoadCancel.h>
 #include <TLocalizer.h>
 
 #include <QCoreApplication>
@@ -78,6 +79,8 @@ bool TSaveExportRun::Run(const Job& job)
     QFutureWatcher<std::optional<QString>> watcher;
     QEventLoop loop;
     connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    // Cancel also stops a PDF page in the middle of its rendering.
+    const TLoadCancel::TScope watching(FCancelled);
     watcher.setFuture(QtConcurrent::run([this, &job]() -> std::optional<QString> {
         Feedback feedback(*this);
         try {
