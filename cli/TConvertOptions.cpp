@@ -2,17 +2,83 @@
 
 #include "ArgText.h"
 #include "FileNaming.h"
+#include "OutputOptions.h"
+#include "TCliOption.h"
 #include "TIOPDFPaperSize.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <map>
 #include <sys/stat.h>
 
 namespace {
 
-const char* const ConvertHead = R"(Usage: velmaro-cli convert [options] INPUT... --output-folder DIR --name BASE
+// The defaults are those of a first start of the program.
+constexpr TSaveFormat DefaultFormat = TSaveFormat::PDF;
+constexpr int DefaultColor = ColorGrey;
+constexpr int DefaultThreshold = 172;
+constexpr int DefaultQuality = 1;
+constexpr TIOPDFPaperSize DefaultPaper = iepAuto;
+// The compression when none is given: Group 4 for black-and-white, else JPEG.
+const char* DefaultCompression(int color) { return color == ColorBW ? "g4" : "jpeg"; }
+
+// The command-line words of the lists, in their order.
+std::vector<std::string> FormatWords()
+{
+    std::vector<std::string> words;
+    for (const TFormatOption& f : FormatOptions()) words.push_back(f.CliWord);
+    return words;
+}
+
+std::vector<std::string> ColorWords()
+{
+    std::vector<std::string> words;
+    for (const TColorOption& c : ColorOptions()) words.push_back(c.CliWord);
+    return words;
+}
+
+std::vector<std::string> CompressionWords(TSaveFormat format, int color)
+{
+    std::vector<std::string> words;
+    for (const TCompressionOption* c : CompressionsFor(format, color)) words.push_back(c->CliWord);
+    return words;
+}
+
+// Every compression word of any format and colour, in order of appearance.
+std::vector<std::string> AllCompressionWords()
+{
+    std::vector<std::string> words;
+    for (const TFormatOption& f : FormatOptions())
+        for (int color = 0; color < OutputColorCount; ++color)
+            for (const std::string& w : CompressionWords(f.Format, color))
+                if (std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
+    return words;
+}
+
+std::vector<std::string> DpiWords()
+{
+    std::vector<std::string> words;
+    for (int dpi : DpiValues()) words.push_back(std::to_string(dpi));
+    return words;
+}
+
+// Paper names as the shell takes them: quoted when they hold a blank.
+std::vector<std::string> PaperWords()
+{
+    std::vector<std::string> words;
+    for (const TIOPDFPaperSizeInfo& p : PDFPaperSizes()) {
+        const std::string name = p.Name;
+        words.push_back(name.find(' ') == std::string::npos ? name : "\"" + name + "\"");
+    }
+    return words;
+}
+
+std::string Color(int index) { return ColorOptions()[std::size_t(index)].CliWord; }
+
+std::string ConvertHead()
+{
+    return "Usage: velmaro-cli convert [options] INPUT... " + Opt(TOpt::OutputFolder) + " DIR " + Opt(TOpt::Name) +
+           R"( BASE
 
 Converts scanned pages to PDF, TIFF, JPEG or PNG files, applying the same page
 edits and colour modes as the program's Save command.
@@ -23,51 +89,66 @@ Inputs:
                           (a file whose own name has such an ending is taken whole)
 
 )";
+}
 
-const char* const OutputOptions = R"(Output:
-  --output-folder DIR     folder for the files (must exist)
-  --name BASE             base file name; its last number is the counter, which
-                          advances after every file ("scan09" -> "scan10")
-  --format pdf|tiff|jpeg|png                 (default pdf)
-  --color bw|grey|color                      (default grey)
-  --threshold 0-255       black-and-white threshold (default 172)
-  --compression none|g4|g3|lzw|jpeg          PDF and TIFF; bw: none, g4, g3, lzw;
-                          grey and color: none, jpeg, lzw (default jpeg, g4 for bw)
-  --paper A0|A1|A2|A3|A4|A5|A6|B5|"US Letter"|"US Legal"|"US Ledger"|"US Tabloid"|Auto
-                          PDF page size (default Auto: sized from the image)
-  --dpi 72|96|100|200|300|600|1200           TIFF, JPEG, PNG resolution (default 200)
-  --quality 0-4           JPEG quality: 0 best ... 4 lowest (default 1)
-  --one-file              all pages in one PDF or TIFF file (default)
-  --per-page              one file per page (always so for JPEG and PNG)
-  --date-time             add "_ddmmyy_hhmm" to the name
-  --page-count            add "_N WORD" (the number of pages) to the name
-  --page-word WORD        the word after the page count (default "pages")
+std::string OutputOptions()
+{
+    // The value lists stand in a column of their own.
+    const std::size_t lists = 45;
+    const std::string bw = Color(ColorBW);
+    return "Output:\n" + HelpItem(Opt(TOpt::OutputFolder) + " DIR", "folder for the files (must exist)") +
+           HelpItem(Opt(TOpt::Name) + " BASE", "base file name; its last number is the counter, which\n"
+                                               "advances after every file (\"scan09\" -> \"scan10\")") +
+           HelpItem(Opt(TOpt::Format) + " " + JoinBar(FormatWords()),
+                    "(default " + std::string(FormatOption(DefaultFormat).CliWord) + ")", lists) +
+           HelpItem(Opt(TOpt::Color) + " " + JoinBar(ColorWords()), "(default " + Color(DefaultColor) + ")", lists) +
+           HelpItem(Opt(TOpt::Threshold) + " 0-255",
+                    "black-and-white threshold (default " + std::to_string(DefaultThreshold) + ")") +
+           HelpItem(Opt(TOpt::Compression) + " " + JoinBar(AllCompressionWords()),
+                    "PDF and TIFF; " + bw + ": " + JoinComma(CompressionWords(TSaveFormat::PDF, ColorBW)) + ";\n" +
+                        Color(ColorGrey) + " and " + Color(ColorColor) + ": " +
+                        JoinComma(CompressionWords(TSaveFormat::PDF, ColorGrey)) + " (default " +
+                        DefaultCompression(ColorGrey) + ", " + DefaultCompression(ColorBW) + " for " + bw + ")",
+                    lists) +
+           HelpItem(Opt(TOpt::Paper) + " " + JoinBar(PaperWords()),
+                    "PDF page size (default " + PDFPaperSizeName(DefaultPaper) + ": sized from the image)") +
+           HelpItem(Opt(TOpt::Dpi) + " " + JoinBar(DpiWords()),
+                    "TIFF, JPEG, PNG resolution (default " + std::to_string(DpiValues()[DefaultDpiIndex]) + ")",
+                    lists) +
+           HelpItem(Opt(TOpt::Quality) + " 0-" + std::to_string(JpegQualityCount - 1),
+                    "JPEG quality: 0 best ... " + std::to_string(JpegQualityCount - 1) + " lowest (default " +
+                        std::to_string(DefaultQuality) + ")") +
+           HelpItem(Opt(TOpt::OneFile), "all pages in one PDF or TIFF file (default)") +
+           HelpItem(Opt(TOpt::PerPage), "one file per page (always so for JPEG and PNG)") +
+           HelpItem(Opt(TOpt::DateTime), "add \"_ddmmyy_hhmm\" to the name") +
+           HelpItem(Opt(TOpt::PageCount), "add \"_N WORD\" (the number of pages) to the name") +
+           HelpItem(Opt(TOpt::PageWord) + " WORD", "the word after the page count (default \"pages\")") +
+           "\nPage edits, applied to every page:\n" +
+           HelpItem(Opt(TOpt::Rotate) + " 0|90|180|270", "counter-clockwise") +
+           HelpItem(Opt(TOpt::Crop) + " X,Y,W,H", "cut each page (after turning) to this frame; outside is white") +
+           HelpItem(Opt(TOpt::Brightness) + " N", "-100 to 512") + HelpItem(Opt(TOpt::Contrast) + " N", "-100 to 100") +
+           "\n";
+}
 
-Page edits, applied to every page:
-  --rotate 0|90|180|270   counter-clockwise
-  --crop X,Y,W,H          cut each page (after turning) to this frame; outside is white
-  --brightness N          -100 to 512
-  --contrast N            -100 to 100
-
-)";
-
-const char* const ConvertTail = R"(  --max-pixels N          refuse a page of more than N pixels (width x height;
-                          default 600000000); no side may pass 40000 pixels
-  --page-timeout SECONDS  give up rendering a PDF page after this long
-                          (default 60; 0: no limit)
-  --threads 1|2           2 prepares the next page on a second core while one is
-                          written; holds two more pages in memory (default 1)
-  --help                  this text
-
+std::string ConvertTail()
+{
+    return HelpItem(Opt(TOpt::MaxPixels) + " N", "refuse a page of more than N pixels (width x height;\n"
+                                                 "default 600000000); no side may pass 40000 pixels") +
+           HelpItem(Opt(TOpt::PageTimeout) + " SECONDS", "give up rendering a PDF page after this long\n"
+                                                         "(default 60; 0: no limit)") +
+           HelpItem(Opt(TOpt::Threads) + " 1|2", "2 prepares the next page on a second core while one is\n"
+                                                 "written; holds two more pages in memory (default 1)") +
+           HelpItem(Opt(TOpt::Help), "this text") + R"(
 Values are matched without regard to case. Prints the path of every file
 written. Exit status: 0 success, 1 error, 2 usage error.
 )";
+}
 
 } // namespace
 
-std::string ConvertHelpText() { return std::string(ConvertHead) + OutputOptions + ConvertTail; }
+std::string ConvertHelpText() { return ConvertHead() + OutputOptions() + ConvertTail(); }
 
-std::string OutputHelpText() { return OutputOptions; }
+std::string OutputHelpText() { return OutputOptions(); }
 
 namespace {
 
@@ -125,8 +206,10 @@ bool ParsePageList(const std::string& text, std::vector<int>& pages)
 
 bool ParseConvertArgs(const std::vector<std::string>& args, TConvertOptions& o, std::string& error, bool takesInputs)
 {
-    std::string format = "pdf", color = "grey", compression, paper = "Auto";
-    int threshold = 172, dpi = 200, quality = 1;
+    TSaveFormat format = DefaultFormat;
+    int color = DefaultColor;
+    std::string compression, paper = PDFPaperSizeName(DefaultPaper);
+    int threshold = DefaultThreshold, dpi = DpiValues()[DefaultDpiIndex], quality = DefaultQuality;
     bool oneFile = true, haveFolder = false, haveName = false;
     o.Naming.Name.PagesWord = "pages";
 
@@ -158,133 +241,153 @@ bool ParseConvertArgs(const std::vector<std::string>& args, TConvertOptions& o, 
             arg = arg.substr(0, eq);
             inlineValue = true;
         }
-        static const std::map<std::string, bool> takesValue = {
-            {"--help", false},      {"--one-file", false},    {"--per-page", false},    {"--date-time", false},
-            {"--page-count", false}, {"--format", true},      {"--color", true},        {"--threshold", true},
-            {"--compression", true}, {"--paper", true},       {"--dpi", true},          {"--quality", true},
-            {"--page-word", true},   {"--rotate", true},      {"--crop", true},         {"--brightness", true},
-            {"--contrast", true},    {"--output-folder", true}, {"--name", true},     {"--threads", true},
-            {"--max-pixels", true}, {"--page-timeout", true},
-        };
-        const auto known = takesValue.find(arg);
-        if (known == takesValue.end()) return fail("unknown option " + arg);
-        if (known->second && !inlineValue) {
+        const TCliOption* known = FindCliOption(arg);
+        if (!known || known->Scope == TOptScope::Scan) return fail("unknown option " + arg);
+        if (known->TakesValue && !inlineValue) {
             if (i + 1 >= args.size()) return fail(arg + " needs a value");
             value = args[++i];
-        } else if (!known->second && inlineValue) {
+        } else if (!known->TakesValue && inlineValue) {
             return fail(arg + " takes no value");
         }
+        if (known->Scope == TOptScope::Convert && !takesInputs) return fail(arg + " is an option of convert");
         const std::string v = Lower(value);
         int n = 0;
-        if (arg == "--help") {
+        switch (known->Id) {
+        case TOpt::Help:
             o.Help = true;
-        } else if (arg == "--one-file") {
+            break;
+        case TOpt::OneFile:
             oneFile = true;
-        } else if (arg == "--per-page") {
+            break;
+        case TOpt::PerPage:
             oneFile = false;
-        } else if (arg == "--date-time") {
+            break;
+        case TOpt::DateTime:
             o.Naming.Name.UseDateTime = true;
-        } else if (arg == "--page-count") {
+            break;
+        case TOpt::PageCount:
             o.Naming.Name.UseNumberPages = true;
-        } else if (arg == "--page-word") {
+            break;
+        case TOpt::PageWord:
             o.Naming.Name.PagesWord = value;
-        } else if (arg == "--output-folder") {
+            break;
+        case TOpt::OutputFolder:
             o.Naming.Folder = value;
             haveFolder = true;
-        } else if (arg == "--name") {
+            break;
+        case TOpt::Name:
             o.Naming.Name.BaseName = value;
             haveName = true;
-        } else if (arg == "--format") {
-            if (v != "pdf" && v != "tiff" && v != "jpeg" && v != "png")
-                return fail("--format must be pdf, tiff, jpeg or png, not \"" + value + "\"");
-            format = v;
-        } else if (arg == "--color") {
-            if (v != "bw" && v != "grey" && v != "color")
-                return fail("--color must be bw, grey or color, not \"" + value + "\"");
-            color = v;
-        } else if (arg == "--compression") {
-            if (v != "none" && v != "g4" && v != "g3" && v != "lzw" && v != "jpeg")
-                return fail("--compression must be none, g4, g3, lzw or jpeg, not \"" + value + "\"");
+            break;
+        case TOpt::Format: {
+            const TFormatOption* f = FormatByCliWord(v);
+            if (!f) return fail(arg + " must be " + JoinOr(FormatWords()) + ", not \"" + value + "\"");
+            format = f->Format;
+            break;
+        }
+        case TOpt::Color:
+            color = ColorIndexByCliWord(v);
+            if (color < 0) return fail(arg + " must be " + JoinOr(ColorWords()) + ", not \"" + value + "\"");
+            break;
+        case TOpt::Compression: {
+            const std::vector<std::string> words = AllCompressionWords();
+            if (std::find(words.begin(), words.end(), v) == words.end())
+                return fail(arg + " must be " + JoinOr(words) + ", not \"" + value + "\"");
             compression = v;
-        } else if (arg == "--paper") {
+            break;
+        }
+        case TOpt::Paper:
             if (PDFPaperSizeFromName(value) == iepUnknown) return fail("unknown paper size \"" + value + "\"");
             paper = PDFPaperSizeName(PDFPaperSizeFromName(value));
-        } else if (arg == "--threshold") {
-            if (!ParseInt(value, threshold) || threshold < 0 || threshold > 255)
-                return fail("--threshold must be 0 to 255");
-        } else if (arg == "--dpi") {
-            if (!ParseInt(value, dpi) || !(dpi == 72 || dpi == 96 || dpi == 100 || dpi == 200 || dpi == 300 ||
-                                           dpi == 600 || dpi == 1200))
-                return fail("--dpi must be 72, 96, 100, 200, 300, 600 or 1200");
-        } else if (arg == "--quality") {
-            if (!ParseInt(value, quality) || quality < 0 || quality > 4) return fail("--quality must be 0 to 4");
-        } else if (arg == "--rotate") {
+            break;
+        case TOpt::Threshold:
+            if (!ParseInt(value, threshold) || threshold < 0 || threshold > 255) return fail(arg + " must be 0 to 255");
+            break;
+        case TOpt::Dpi:
+            if (!ParseInt(value, dpi) || DpiIndexOf(dpi) < 0) return fail(arg + " must be " + JoinOr(DpiWords()));
+            break;
+        case TOpt::Quality:
+            if (!ParseInt(value, quality) || quality < 0 || quality >= JpegQualityCount)
+                return fail(arg + " must be 0 to " + std::to_string(JpegQualityCount - 1));
+            break;
+        case TOpt::Rotate:
             if (!ParseInt(value, n) || !(n == 0 || n == 90 || n == 180 || n == 270))
-                return fail("--rotate must be 0, 90, 180 or 270");
+                return fail(arg + " must be 0, 90, 180 or 270");
             o.Rotate = n;
-        } else if (arg == "--crop") {
+            break;
+        case TOpt::Crop: {
             int c[4];
             std::size_t start = 0;
             for (int k = 0; k < 4; ++k) {
                 const std::size_t comma = k < 3 ? value.find(',', start) : value.size();
                 if (comma == std::string::npos || !ParseInt(value.substr(start, comma - start), c[k]))
-                    return fail("--crop needs X,Y,W,H");
+                    return fail(arg + " needs X,Y,W,H");
                 start = comma + 1;
             }
-            if (c[2] <= 0 || c[3] <= 0) return fail("--crop needs a positive width and height");
+            if (c[2] <= 0 || c[3] <= 0) return fail(arg + " needs a positive width and height");
             o.HasCrop = true;
             o.CropX = c[0];
             o.CropY = c[1];
             o.CropWidth = c[2];
             o.CropHeight = c[3];
-        } else if ((arg == "--max-pixels" || arg == "--page-timeout") && !takesInputs) {
-            return fail(arg + " is an option of convert");
-        } else if (arg == "--max-pixels") {
+            break;
+        }
+        case TOpt::MaxPixels: {
             long long pixels = 0;
             const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), pixels);
             if (ec != std::errc() || end != value.data() + value.size() || pixels <= 0)
-                return fail("--max-pixels must be a number of pixels above 0");
+                return fail(arg + " must be a number of pixels above 0");
             o.MaxPixels = pixels;
-        } else if (arg == "--page-timeout") {
-            if (!ParseInt(value, n) || n < 0) return fail("--page-timeout must be a number of seconds (0: no limit)");
+            break;
+        }
+        case TOpt::PageTimeout:
+            if (!ParseInt(value, n) || n < 0) return fail(arg + " must be a number of seconds (0: no limit)");
             o.PageTimeout = n;
-        } else if (arg == "--threads") {
-            if (!ParseInt(value, n) || (n != 1 && n != 2)) return fail("--threads must be 1 or 2");
+            break;
+        case TOpt::Threads:
+            if (!ParseInt(value, n) || (n != 1 && n != 2)) return fail(arg + " must be 1 or 2");
             o.Settings.Threads = n;
-        } else if (arg == "--brightness") {
+            break;
+        case TOpt::Brightness:
             if (!ParseInt(value, o.Brightness) || o.Brightness < -100 || o.Brightness > 512)
-                return fail("--brightness must be -100 to 512");
-        } else if (arg == "--contrast") {
+                return fail(arg + " must be -100 to 512");
+            break;
+        case TOpt::Contrast:
             if (!ParseInt(value, o.Contrast) || o.Contrast < -100 || o.Contrast > 100)
-                return fail("--contrast must be -100 to 100");
+                return fail(arg + " must be -100 to 100");
+            break;
+        default: // the scan's own options, refused above
+            break;
         }
     }
     if (o.Help) return true;
     if (takesInputs && o.Inputs.empty()) return fail("no input files");
-    if (!haveFolder) return fail("--output-folder is required");
-    if (!haveName) return fail("--name is required");
+    if (!haveFolder) return fail(Opt(TOpt::OutputFolder) + " is required");
+    if (!haveName) return fail(Opt(TOpt::Name) + " is required");
 
-    // Compression lists of the save card: they depend on the colour mode.
-    const bool bw = color == "bw";
-    if (compression.empty()) compression = bw ? "g4" : "jpeg";
-    if (bw && compression == "jpeg") return fail("--compression jpeg is not offered for bw (use none, g4, g3 or lzw)");
-    if (!bw && (compression == "g4" || compression == "g3"))
-        return fail("--compression " + compression + " is only offered for bw (use none, jpeg or lzw)");
+    // The compression lists of the save card: they depend on the format and
+    // the colour mode. JPEG and PNG take none, but the word is checked as
+    // for PDF all the same.
+    const TSaveFormat listFormat = FormatOption(format).Compression ? format : TSaveFormat::PDF;
+    if (compression.empty()) compression = DefaultCompression(color);
+    const TCompressionOption* chosen = CompressionByCliWord(listFormat, color, compression);
+    if (!chosen) {
+        const std::string use = " (use " + JoinOr(CompressionWords(listFormat, color)) + ")";
+        const std::string given = Opt(TOpt::Compression) + " " + compression;
+        if (color == ColorBW) return fail(given + " is not offered for " + Color(ColorBW) + use);
+        if (CompressionByCliWord(listFormat, ColorBW, compression))
+            return fail(given + " is only offered for " + Color(ColorBW) + use);
+        return fail(given + " is not offered for " + FormatOption(format).CliWord + use);
+    }
 
     TExportSettings& s = o.Settings;
-    s.SaveFileEXT = format == "pdf" ? ".pdf" : format == "tiff" ? ".tif" : format == "jpeg" ? ".jpeg" : ".png";
-    s.SaveColorPaper = bw ? "BW" : color == "grey" ? "GREY" : "COLOR";
+    s.SaveFileEXT = FormatOption(format).Ext;
+    s.SaveColorPaper = ColorOptions()[std::size_t(color)].Code;
     s.ConvertToBWThreshold = threshold;
-    static const std::map<std::string, std::pair<int, const char*>> codes = {
-        {"none", {ioPDF_UNCOMPRESSED, "UNCOMPRESSED"}},
-        {"g4", {ioPDF_G4FAX, "G4FAX"}},
-        {"g3", {ioPDF_G3FAX2D, "G3Fax"}},
-        {"jpeg", {ioPDF_JPEG, "JPEG"}},
-        {"lzw", {ioPDF_LZW, "LZW"}},
-    };
-    s.curPDF_Compression = codes.at(compression).first;
-    s.TIFFCompressionItem = codes.at(compression).second;
-    s.TIFFColorIndex = bw ? 0 : color == "grey" ? 1 : 2;
+    // As the save card does: the PDF code and the TIFF item follow the item text.
+    s.curPDF_Compression = PdfCompressionCode(chosen->ItemText);
+    s.TIFFCompressionItem = chosen->ItemText;
+    s.TIFFColorIndex = color;
     s.SaveSizePaperPDF = paper;
     s.SaveDPI = dpi;
     s.SaveMultiPage = oneFile;

@@ -1,6 +1,8 @@
 #include "TScanOptions.h"
 
 #include "ArgText.h"
+#include "OutputOptions.h"
+#include "TCliOption.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,8 +11,10 @@
 
 namespace {
 
-const char* const ScanHead =
-    R"(Usage: velmaro-cli scan --device NAME [scan options] --output-folder DIR --name BASE [output options]
+std::string ScanHead()
+{
+    return "Usage: velmaro-cli scan " + Opt(TOpt::Device) + " NAME [scan options] " + Opt(TOpt::OutputFolder) +
+           " DIR " + Opt(TOpt::Name) + R"( BASE [output options]
 
 Scans with a SANE scanner and saves the pages as convert would, in one
 command. Pages are written as they arrive, so memory stays the same however
@@ -18,37 +22,39 @@ many pages the feeder delivers. A one-file document is named when the scan
 has ended (its name may carry the page count).
 
 Scan options:
-  --device NAME           the scanner, as velmaro-cli devices lists it (test:0, airscan:e0:...)
-  --source flatbed|adf|duplex
-                          the scanner's source of that kind (found by its names:
-                          "Flatbed", "ADF", "Automatic Document Feeder", "ADF Duplex", ...);
-                          default: the scanner's current source. From a feeder,
-                          pages are scanned until it is empty.
-  --resolution DPI        (default 200); a scanner without it uses the nearest it offers
-  --mode bw|grey|color    (default grey); bw is the scanner's line-art mode, or grey
-                          at 1 bit
-  --area X,Y,W,H          scan area in millimetres from the bed's top-left corner
-                          (default: the scanner's own)
-  --option NAME=VALUE     any device option, as scanimage takes them: numbers (lists
-                          with commas), yes/no, or one of the option's values; applied
-                          after the above, in the order given; repeatable
-  --repeat N              scan N times in a row into the same output: a stack taller
-                          than the feeder (when the input is a terminal, asks to load
-                          the next stack before each further scan)
-  --set-after PAGE:NAME=VALUE
-                          set a device option once page PAGE has arrived; for trying
-                          a front end's error handling with SANE's test backend
-                          (read-return-value=SANE_STATUS_JAMMED)
+)" + HelpItem(Opt(TOpt::Device) + " NAME", "the scanner, as velmaro-cli devices lists it (test:0, airscan:e0:...)") +
+           HelpItem(Opt(TOpt::Source) + " flatbed|adf|duplex",
+                    "the scanner's source of that kind (found by its names:\n"
+                    "\"Flatbed\", \"ADF\", \"Automatic Document Feeder\", \"ADF Duplex\", ...);\n"
+                    "default: the scanner's current source. From a feeder,\n"
+                    "pages are scanned until it is empty.") +
+           HelpItem(Opt(TOpt::Resolution) + " DPI", "(default 200); a scanner without it uses the nearest it offers") +
+           HelpItem(Opt(TOpt::Mode) + " bw|grey|color", "(default grey); bw is the scanner's line-art mode, or grey\n"
+                                                        "at 1 bit") +
+           HelpItem(Opt(TOpt::Area) + " X,Y,W,H", "scan area in millimetres from the bed's top-left corner\n"
+                                                  "(default: the scanner's own)") +
+           HelpItem(Opt(TOpt::Option) + " NAME=VALUE",
+                    "any device option, as scanimage takes them: numbers (lists\n"
+                    "with commas), yes/no, or one of the option's values; applied\n"
+                    "after the above, in the order given; repeatable") +
+           HelpItem(Opt(TOpt::Repeat) + " N", "scan N times in a row into the same output: a stack taller\n"
+                                              "than the feeder (when the input is a terminal, asks to load\n"
+                                              "the next stack before each further scan)") +
+           HelpItem(Opt(TOpt::SetAfter) + " PAGE:NAME=VALUE",
+                    "set a device option once page PAGE has arrived; for trying\n"
+                    "a front end's error handling with SANE's test backend\n"
+                    "(read-return-value=SANE_STATUS_JAMMED)") +
+           "\n";
+}
 
-)";
-
-const char* const ScanTail = R"(  --threads 1|2           2 prepares and writes each page on a second core while the
-                          scanner delivers the next; holds two more pages in memory
-                          (default 1)
-  --help                  this text
-
-The output colour (--color) follows --mode unless given, and the resolution
-written into TIFF, JPEG and PNG files (--dpi) the one scanned at. --page-count needs
+std::string ScanTail()
+{
+    return HelpItem(Opt(TOpt::Threads) + " 1|2", "2 prepares and writes each page on a second core while the\n"
+                                                 "scanner delivers the next; holds two more pages in memory\n"
+                                                 "(default 1)") +
+           HelpItem(Opt(TOpt::Help), "this text") + "\nThe output colour (" + Opt(TOpt::Color) + ") follows " +
+           Opt(TOpt::Mode) + " unless given, and the resolution\nwritten into TIFF, JPEG and PNG files (" +
+           Opt(TOpt::Dpi) + ") the one scanned at. " + Opt(TOpt::PageCount) + R"( needs
 one PDF or TIFF file (per-page files are written before the count is known).
 
 Prints the path of every file written. Exit status: 0 success; 1 a scanner
@@ -58,6 +64,7 @@ saved all the same (one document of them in one-file mode); 2 usage errors,
 and settings the scanner refuses (an unknown option, a value out of range or
 not in its list: the message names the option).
 )";
+}
 
 bool ParseDouble(const std::string& text, double& value)
 {
@@ -89,7 +96,7 @@ backends), for instance one with only the test backend.
 Exit status: 0 (also when there are none), 1 when SANE fails.
 )";
 
-std::string ScanHelpText() { return std::string(ScanHead) + OutputHelpText() + ScanTail; }
+std::string ScanHelpText() { return ScanHead() + OutputHelpText() + ScanTail(); }
 
 bool ParseScanArgs(const std::vector<std::string>& args, TScanOptions& o, std::string& error)
 {
@@ -97,14 +104,12 @@ bool ParseScanArgs(const std::vector<std::string>& args, TScanOptions& o, std::s
         error = msg;
         return false;
     };
-    static const char* const scanOptions[] = {"--device", "--source", "--resolution", "--mode",
-                                              "--area",   "--option", "--repeat",     "--set-after"};
     std::vector<std::string> rest;
-    std::string mode = "grey";
+    int outputColor = ColorGrey;
     bool haveDevice = false, haveColor = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
-        if (arg == "--help") {
+        if (arg == Opt(TOpt::Help)) {
             o.Help = true;
             continue;
         }
@@ -117,9 +122,11 @@ bool ParseScanArgs(const std::vector<std::string>& args, TScanOptions& o, std::s
                 inlineValue = true;
             }
         }
-        if (std::find(std::begin(scanOptions), std::end(scanOptions), arg) == std::end(scanOptions)) {
-            if (arg == "--color") haveColor = true;
-            if (arg == "--dpi") o.DpiGiven = true;
+        const TCliOption* known = FindCliOption(arg);
+        if (!known || known->Scope != TOptScope::Scan) {
+            // The output options and anything unknown: the output part's parser takes them.
+            if (known && known->Id == TOpt::Color) haveColor = true;
+            if (known && known->Id == TOpt::Dpi) o.DpiGiven = true;
             rest.push_back(args[i]);
             continue;
         }
@@ -128,11 +135,13 @@ bool ParseScanArgs(const std::vector<std::string>& args, TScanOptions& o, std::s
             value = args[++i];
         }
         const std::string v = Lower(value);
-        if (arg == "--device") {
-            if (value.empty()) return fail("--device needs a scanner's name (velmaro-cli devices lists them)");
+        switch (known->Id) {
+        case TOpt::Device:
+            if (value.empty()) return fail(arg + " needs a scanner's name (velmaro-cli devices lists them)");
             o.Device = value;
             haveDevice = true;
-        } else if (arg == "--source") {
+            break;
+        case TOpt::Source:
             if (v == "flatbed")
                 o.Scan.Source = TScanSource::Flatbed;
             else if (v == "adf" || v == "feeder")
@@ -140,11 +149,13 @@ bool ParseScanArgs(const std::vector<std::string>& args, TScanOptions& o, std::s
             else if (v == "duplex")
                 o.Scan.Source = TScanSource::Duplex;
             else
-                return fail("--source must be flatbed, adf or duplex, not \"" + value + "\"");
-        } else if (arg == "--resolution") {
+                return fail(arg + " must be flatbed, adf or duplex, not \"" + value + "\"");
+            break;
+        case TOpt::Resolution:
             if (!ParseInt(value, o.Scan.Resolution) || o.Scan.Resolution < 1 || o.Scan.Resolution > 19200)
-                return fail("--resolution must be a number of dots per inch, 1 to 19200");
-        } else if (arg == "--mode") {
+                return fail(arg + " must be a number of dots per inch, 1 to 19200");
+            break;
+        case TOpt::Mode:
             if (v == "bw")
                 o.Scan.Color = 0;
             else if (v == "grey" || v == "gray")
@@ -152,46 +163,58 @@ bool ParseScanArgs(const std::vector<std::string>& args, TScanOptions& o, std::s
             else if (v == "color" || v == "colour")
                 o.Scan.Color = 3;
             else
-                return fail("--mode must be bw, grey or color, not \"" + value + "\"");
-            mode = o.Scan.Color == 0 ? "bw" : o.Scan.Color == 1 ? "grey" : "color";
-        } else if (arg == "--area") {
+                return fail(arg + " must be bw, grey or color, not \"" + value + "\"");
+            // The output keeps this colour unless told otherwise.
+            outputColor = o.Scan.Color == 0 ? ColorBW : o.Scan.Color == 1 ? ColorGrey : ColorColor;
+            break;
+        case TOpt::Area: {
             double a[4];
             std::size_t start = 0;
             for (int k = 0; k < 4; ++k) {
                 const std::size_t comma = k < 3 ? value.find(',', start) : value.size();
                 if (comma == std::string::npos || !ParseDouble(value.substr(start, comma - start), a[k]))
-                    return fail("--area needs X,Y,W,H in millimetres");
+                    return fail(arg + " needs X,Y,W,H in millimetres");
                 start = comma + 1;
             }
             if (a[0] < 0 || a[1] < 0 || a[2] <= 0 || a[3] <= 0)
-                return fail("--area needs X and Y from 0 and a positive width and height");
+                return fail(arg + " needs X and Y from 0 and a positive width and height");
             o.Scan.AreaEnabled = true;
             o.Scan.Area = {a[0] / 25.4, a[1] / 25.4, a[2] / 25.4, a[3] / 25.4};
-        } else if (arg == "--option") {
+            break;
+        }
+        case TOpt::Option: {
             std::string name, val;
-            if (!SplitOption(value, name, val)) return fail("--option needs NAME=VALUE, not \"" + value + "\"");
+            if (!SplitOption(value, name, val)) return fail(arg + " needs NAME=VALUE, not \"" + value + "\"");
             o.Scan.Options.emplace_back(name, val);
-        } else if (arg == "--repeat") {
+            break;
+        }
+        case TOpt::Repeat:
             if (!ParseInt(value, o.Repeat) || o.Repeat < 1 || o.Repeat > 10000)
-                return fail("--repeat must be 1 to 10000");
-        } else if (arg == "--set-after") {
+                return fail(arg + " must be 1 to 10000");
+            break;
+        case TOpt::SetAfter: {
             const std::size_t colon = value.find(':');
             if (colon == std::string::npos || !ParseInt(value.substr(0, colon), o.SetAfterPage) || o.SetAfterPage < 1 ||
                 !SplitOption(value.substr(colon + 1), o.SetAfterName, o.SetAfterValue))
-                return fail("--set-after needs PAGE:NAME=VALUE, not \"" + value + "\"");
+                return fail(arg + " needs PAGE:NAME=VALUE, not \"" + value + "\"");
+            break;
+        }
+        default: // the output options, passed on above
+            break;
         }
     }
     if (o.Help) return true;
-    if (!haveDevice) return fail("--device is required (velmaro-cli devices lists the scanners)");
+    if (!haveDevice) return fail(Opt(TOpt::Device) + " is required (velmaro-cli devices lists the scanners)");
     if (!haveColor) {
-        rest.push_back("--color");
-        rest.push_back(mode);
+        rest.push_back(Opt(TOpt::Color));
+        rest.push_back(ColorOption(outputColor)->CliWord);
     }
     if (!ParseConvertArgs(rest, o.Output, error, false)) return false;
     const TExportSettings& out = o.Output.Settings;
-    const bool oneFile = out.SaveMultiPage && (out.SaveFileEXT == ".pdf" || out.SaveFileEXT == ".tif");
+    const TFormatOption* format = FormatByExt(out.SaveFileEXT);
+    const bool oneFile = out.SaveMultiPage && format && format->OneFile;
     if (o.Output.Naming.Name.UseNumberPages && !oneFile)
-        return fail(
-            "--page-count needs one PDF or TIFF file: per-page files are written before the page count is known");
+        return fail(Opt(TOpt::PageCount) +
+                    " needs one PDF or TIFF file: per-page files are written before the page count is known");
     return true;
 }

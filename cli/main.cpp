@@ -1,4 +1,5 @@
 // velmaro-cli: the export without the window, for scripts and batch work.
+#include "TCliOption.h"
 #include "TConvertOptions.h"
 
 #ifdef VELMARO_HAVE_SCAN
@@ -103,20 +104,22 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& msg
     if (type == QtFatalMsg || std::getenv("VELMARO_DEBUG")) std::fprintf(stderr, "%s\n", qPrintable(msg));
 }
 
-const char* const MainHelpText = R"(Usage: velmaro-cli COMMAND [options]
+std::string MainHelpText()
+{
+    return R"(Usage: velmaro-cli COMMAND [options]
 
 Commands:
   convert     convert scanned pages to PDF, TIFF, JPEG or PNG files
   devices     list the scanners (name, vendor, model, type; tab-separated)
   scan        scan with a scanner and save the pages as convert would
 
-velmaro-cli COMMAND --help lists a command's options.
-)";
+velmaro-cli COMMAND )" + Opt(TOpt::Help) + " lists a command's options.\n";
+}
 
 int Usage(const std::string& message, const char* command = "convert")
 {
     std::cerr << "velmaro-cli: " << message << "\n"
-              << "Try 'velmaro-cli " << command << (*command ? " " : "") << "--help'.\n";
+              << "Try 'velmaro-cli " << command << (*command ? " " : "") << Opt(TOpt::Help) << "'.\n";
     return 2;
 }
 
@@ -210,8 +213,8 @@ int main(int argc, char** argv)
 
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return Usage("no command given", "");
-    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        std::cout << MainHelpText;
+    if (args[0] == Opt(TOpt::Help) || args[0] == "-h" || args[0] == "help") {
+        std::cout << MainHelpText();
         return 0;
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());

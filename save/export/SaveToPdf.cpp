@@ -13,21 +13,6 @@
 
 #include <new>
 
-TIOTIFFCompression TIFFCompressionFor(int colorIndex, const std::string& item)
-{
-    if (colorIndex == 0) {
-        if (item == "UNCOMPRESSED") return ioTIFF_UNCOMPRESSED;
-        if (item == "G4FAX") return ioTIFF_G4FAX;
-        if (item == "G3Fax") return ioTIFF_G3FAX1D;
-        if (item == "LZW") return ioTIFF_LZW;
-    } else if (colorIndex == 1 || colorIndex == 2) {
-        if (item == "UNCOMPRESSED") return ioTIFF_UNCOMPRESSED;
-        if (item == "JPEG") return ioTIFF_JPEG;
-        if (item == "LZW") return ioTIFF_LZW;
-    }
-    return ioTIFF_UNCOMPRESSED;
-}
-
 TIEBitmap PrepareExportPage(const TScanInfo& r, int tag, const TExportSettings& s, TPageLoader& loader)
 {
     const QString source =
@@ -54,9 +39,9 @@ void ApplyExportSteps(TIEBitmap& bmp, const TScanInfo& r, bool turned, const TEx
     }
     if (r.ContrastBrightnessZERRO() == 1)
         ImageBrightContrast(bmp, 0, bmp.Width(), 0, bmp.Height(), r.Contrast(), r.Brightness());
-    if (s.SaveColorPaper == "BW")
+    if (s.SaveColorPaper == ColorOptions()[ColorBW].Code)
         ConvertToBlackWhite(bmp, s.ConvertToBWThreshold);
-    else if (s.SaveColorPaper == "GREY")
+    else if (s.SaveColorPaper == ColorOptions()[ColorGrey].Code)
         ConvertToGrey(bmp);
 }
 

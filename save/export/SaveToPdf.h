@@ -23,6 +23,7 @@
 // a second thread (TExportSettings::Threads); the files and their order are
 // the same either way.
 #include "FileNaming.h"
+#include "OutputOptions.h"
 #include "TIOParams.h"
 
 #include <functional>
@@ -43,9 +44,9 @@ struct TExportSettings {
     int SaveDPI = 200;                        // TIFF, JPEG and PNG resolution
     bool SaveMultiPage = true;                // one file for all pages (PDF and TIFF only)
     int SaveQualityJPEG = 1;                  // index 0..4 of the quality list
-    // TIFF: the selections of the colour list (0 "Black-White", 1 "Grey",
-    // 2 "Color", -1 none) and the compression list (its item text:
-    // "UNCOMPRESSED", "G4FAX", "G3Fax", "LZW", "JPEG"; empty for none).
+    // TIFF: the selections of the colour list (an index of ColorOptions(),
+    // -1 none) and the compression list (its item text, empty for none);
+    // TIFFCompressionFor turns them into the writer's code.
     int TIFFColorIndex = 1;
     std::string TIFFCompressionItem = "JPEG";
     bool Crop = false;                        // the Edit panel's Crop item
@@ -79,9 +80,6 @@ struct TExportResult {
     std::string BaseName;           // the base name with its counter advanced
     bool Cancelled = false;
 };
-
-// The TIFF compression for the colour and compression list selections.
-TIOTIFFCompression TIFFCompressionFor(int colorIndex, const std::string& compressionItem);
 
 // Builds the page as it will be written: steps load, turn, crop, brightness
 // and contrast, colour. `tag` names the edited copy. Throws EVelmaroError.

@@ -33,21 +33,9 @@ TIOParams TiffParams(const TExportSettings& s)
     TIOParams p;
     p.DpiX = p.DpiY = s.SaveDPI;
     p.TIFF_Compression = TIFFCompressionFor(s.TIFFColorIndex, s.TIFFCompressionItem);
-    switch (s.TIFFColorIndex) {
-    case 0:
-        p.BitsPerSample = 1;
+    if (const TColorOption* color = ColorOption(s.TIFFColorIndex)) {
+        p.BitsPerSample = color->TiffBitsPerSample;
         p.SamplesPerPixel = 1;
-        break;
-    case 1: // 16 grey levels
-        p.BitsPerSample = 4;
-        p.SamplesPerPixel = 1;
-        break;
-    case 2:
-        p.BitsPerSample = 32;
-        p.SamplesPerPixel = 1;
-        break;
-    default:
-        break;
     }
     return p;
 }
@@ -71,17 +59,10 @@ TExportStream::TExportStream(const TExportSettings& settings, const TExportNamin
     : FSettings(settings), FNaming(naming), FCallbacks(callbacks), FKnownCount(pageCount >= 0)
 {
     const std::string& ext = settings.SaveFileEXT;
-    if (ext == ".pdf")
-        FFormat = TFormat::Pdf;
-    else if (ext == ".tif")
-        FFormat = TFormat::Tiff;
-    else if (ext == ".jpeg")
-        FFormat = TFormat::Jpeg;
-    else if (ext == ".png")
-        FFormat = TFormat::Png;
-    else
-        throw EVelmaroError("unknown output format \"" + ext + "\"");
-    FOneFile = settings.SaveMultiPage && (FFormat == TFormat::Pdf || FFormat == TFormat::Tiff);
+    const TFormatOption* format = FormatByExt(ext);
+    if (!format) throw EVelmaroError("unknown output format \"" + ext + "\"");
+    FFormat = format->Format;
+    FOneFile = settings.SaveMultiPage && format->OneFile;
     FNaming.Name.Extension = ext;
     FNaming.Name.PageCount = FKnownCount ? pageCount : 0;
     // A known count fixes the document's name before the first page.
@@ -118,7 +99,7 @@ void TExportStream::Written(const std::string& path)
 void TExportStream::StartDocument()
 {
     if (FKnownCount) FDocPath = NextPath();
-    if (FFormat == TFormat::Pdf) {
+    if (FFormat == TSaveFormat::PDF) {
         FPdf = std::make_unique<TIEPDFBuilder>();
         return;
     }
@@ -152,28 +133,28 @@ void TExportStream::AddPage(const TIEBitmap& page)
     if (!FKnownCount) FNaming.Name.PageCount = 0;
     const std::string path = NextPath();
     switch (FFormat) {
-    case TFormat::Pdf: {
+    case TSaveFormat::PDF: {
         TIEPDFBuilder one;
         TIOParams p = PdfParams(FSettings);
         one.AddPageWithImage(page, p);
         one.SaveToFile(path);
         break;
     }
-    case TFormat::Tiff: {
+    case TSaveFormat::TIFF: {
         TIETIFFFileWriter one(path);
         TIOParams p = TiffParams(FSettings);
         one.AddPage(page, p);
         one.Commit();
         break;
     }
-    case TFormat::Jpeg:
+    case TSaveFormat::JPEG:
 #ifdef VELMARO_HAVE_JPEG_FILES
         SaveToFileJPEG(page, JpegQualityForIndex(FSettings.SaveQualityJPEG), FSettings.SaveDPI, path);
         break;
 #else
         throw EVelmaroError("JPEG output is not available in this build", path);
 #endif
-    case TFormat::Png:
+    case TSaveFormat::PNG:
         SaveToFilePNG(page, FSettings.SaveDPI, path);
         break;
     }

@@ -61,8 +61,6 @@ public:
     std::string BaseName() const { return FNaming.Name.BaseName; }
 
 private:
-    enum class TFormat { Pdf, Tiff, Jpeg, Png };
-
     // The full path of the next file, checked as a whole.
     std::string NextPath();
     void Written(const std::string& path);
@@ -72,7 +70,7 @@ private:
     TExportSettings FSettings;
     TExportNaming FNaming;
     TExportCallbacks FCallbacks;
-    TFormat FFormat;
+    TSaveFormat FFormat;
     bool FOneFile;
     bool FKnownCount;
     int FPages = 0;

@@ -94,7 +94,8 @@ TSaveCard::TSaveCard(TmdVelmaroWorkValue& workValue, QWidget* parent)
     lbColor = Named<QLabel>("lbColor", this);
     lbColor->setText(QStringLiteral("Color:"));
     cmbSaveColor = Named<QComboBox>("cmbSaveColor", this);
-    cmbSaveColor->addItems({QStringLiteral("Black-White"), QStringLiteral("Grey"), QStringLiteral("Color")});
+    for (int i = 0; i < TSaveOptionLists::ColorCount; ++i)
+        cmbSaveColor->addItem(TSaveOptionLists::ColorText(i));
     cmbSaveColor->setCurrentIndex(-1);
 
     lbThreshold = Named<QLabel>("lbThreshold", this);

@@ -5,6 +5,47 @@
 #include <TmdVelmaroWorkValue.h>
 
 #include <algorithm>
+#include <cassert>
+
+namespace {
+
+// Where each format remembers its options between saves: one row a format,
+// in TSaveFormat's order; nullptr where the format has no such option (the
+// output-options table says which it has).
+struct RememberedFields {
+    bool TVelmaroWorkValue::*MultiPage;
+    QString TVelmaroWorkValue::*Paper;
+    int TVelmaroWorkValue::*Color;
+    int TVelmaroWorkValue::*Threshold;
+    int TVelmaroWorkValue::*Compression;
+    int TVelmaroWorkValue::*Dpi;
+    int TVelmaroWorkValue::*Quality;
+};
+
+using W = TVelmaroWorkValue;
+// clang-format off
+const RememberedFields kRemembered[OutputFormatCount] = {
+    {&W::FSaveMultiPagePDF,  &W::FSaveSizePaperPDF, &W::FSaveColorPaperPDF,  &W::FSaveBlackTresholdPDF,
+     &W::FSaveCompressPDF,   nullptr,               nullptr},
+    {&W::FSaveMultiPageTIFF, nullptr,               &W::FSaveColorPaperTIFF, &W::FSaveBlackTresholdTIFF,
+     &W::FSaveCompressTIFF,  &W::FSaveDPITIFF,      nullptr},
+    {nullptr,                nullptr,               &W::FColorPaperJPEG,     &W::FBlackTresholdJPEG,
+     nullptr,                &W::FSaveDPIJPEG,      &W::FSaveQualityJPEG},
+    {nullptr,                nullptr,               &W::FSaveColorPaperPNG,  &W::FSaveBlackTresholdPNG,
+     nullptr,                nullptr,               nullptr},
+};
+// clang-format on
+
+const RememberedFields& Remembered(TSaveFormat f)
+{
+    const RememberedFields& r = kRemembered[static_cast<int>(f)];
+    [[maybe_unused]] const TFormatOption& has = FormatOption(f);
+    assert(bool(r.Paper) == has.PaperSize && bool(r.Compression) == has.Compression && bool(r.Dpi) == has.Resolution &&
+           bool(r.MultiPage) == has.OneFile && bool(r.Quality) == has.Quality);
+    return r;
+}
+
+} // namespace
 
 TSaveCardModel::TSaveCardModel(TmdVelmaroWorkValue& workValue) : FWV(workValue) {}
 
@@ -50,9 +91,9 @@ void TSaveCardModel::cmbSaveColorChange(int index)
 
 void TSaveCardModel::ColorChanged()
 {
-    if (FFormat == TSaveFormat::PDF || FFormat == TSaveFormat::TIFF) {
-        FCompressionItems = TSaveOptionLists::CompressionItems(FColorIndex);
-        const int remembered = FFormat == TSaveFormat::PDF ? FWV.FSaveCompressPDF : FWV.FSaveCompressTIFF;
+    if (FFormat && FormatOption(*FFormat).Compression) {
+        FCompressionItems = TSaveOptionLists::CompressionItems(*FFormat, FColorIndex);
+        const int remembered = FWV.*Remembered(*FFormat).Compression;
         FCompressionIndex = InRange(remembered, FCompressionItems.size());
         const int code = TSaveOptionLists::CompressionCode(CompressionText());
         if (code >= 0)
@@ -126,49 +167,38 @@ void TSaveCardModel::UpdateSaveAs()
 {
     if (!FFormat)
         return;
+    const TFormatOption& has = FormatOption(*FFormat);
+    const RememberedFields& r = Remembered(*FFormat);
     const bool wasGuarded = no_refre;
     no_refre = true;
-    switch (*FFormat) {
-    case TSaveFormat::PDF:
-        FPaperIndex = FPaperItems.indexOf(FWV.FSaveSizePaperPDF);
-        SetThresholdShown(FWV.FSaveBlackTresholdPDF);
-        cmbSaveColorChange(FWV.FSaveColorPaperPDF);
-        FCompressionIndex = InRange(FWV.FSaveCompressPDF, FCompressionItems.size());
-        cbSaveMiltiPagePDFClick(FWV.FSaveMultiPagePDF);
-        break;
-    case TSaveFormat::TIFF:
-        SetThresholdShown(FWV.FSaveBlackTresholdTIFF);
-        cmbSaveColorChange(FWV.FSaveColorPaperTIFF);
-        FCompressionIndex = InRange(FWV.FSaveCompressTIFF, FCompressionItems.size());
-        cbSaveMiltiPagePDFClick(FWV.FSaveMultiPageTIFF);
-        FDpiIndex = InRange(FWV.FSaveDPITIFF, TSaveOptionLists::DpiCount());
-        break;
-    case TSaveFormat::JPEG:
-        SetThresholdShown(FWV.FBlackTresholdJPEG);
-        cmbSaveColorChange(FWV.FColorPaperJPEG);
-        FDpiIndex = InRange(FWV.FSaveDPIJPEG, TSaveOptionLists::DpiCount());
-        FQualityIndex = InRange(FWV.FSaveQualityJPEG, TSaveOptionLists::QualityCount);
-        break;
-    case TSaveFormat::PNG:
-        SetThresholdShown(FWV.FSaveBlackTresholdPNG);
-        cmbSaveColorChange(FWV.FSaveColorPaperPNG);
-        break;
-    }
+    if (has.PaperSize)
+        FPaperIndex = FPaperItems.indexOf(FWV.*r.Paper);
+    SetThresholdShown(FWV.*r.Threshold);
+    cmbSaveColorChange(FWV.*r.Color);
+    if (has.Compression)
+        FCompressionIndex = InRange(FWV.*r.Compression, FCompressionItems.size());
+    if (has.OneFile)
+        cbSaveMiltiPagePDFClick(FWV.*r.MultiPage);
+    if (has.Resolution)
+        FDpiIndex = InRange(FWV.*r.Dpi, TSaveOptionLists::DpiCount());
+    if (has.Quality)
+        FQualityIndex = InRange(FWV.*r.Quality, TSaveOptionLists::QualityCount);
 
     // The effective settings follow what was loaded; what a format does not
     // load keeps its value.
     if (FColorIndex >= 0)
         FWV.FSaveColorPaper = TSaveOptionLists::ColorCode(FColorIndex);
     FWV.FConvertToBWThreshold = FThreshold;
-    if (FFormat == TSaveFormat::PDF || FFormat == TSaveFormat::TIFF) {
+    if (has.Compression) {
         const int code = TSaveOptionLists::CompressionCode(CompressionText());
         if (code >= 0)
             FWV.FcurPDF_Compression = code;
-        FWV.FSaveMultiPage = FMultiPage;
     }
-    if ((FFormat == TSaveFormat::TIFF || FFormat == TSaveFormat::JPEG) && FDpiIndex >= 0)
+    if (has.OneFile)
+        FWV.FSaveMultiPage = FMultiPage;
+    if (has.Resolution && FDpiIndex >= 0)
         FWV.FSaveDPI = TSaveOptionLists::DpiValue(FDpiIndex);
-    if (FFormat == TSaveFormat::JPEG && FQualityIndex >= 0)
+    if (has.Quality && FQualityIndex >= 0)
         FWV.FSaveQualityJPEG = FQualityIndex;
     no_refre = wasGuarded;
 }
@@ -177,33 +207,23 @@ void TSaveCardModel::RefreSaveAs()
 {
     if (!FFormat)
         return;
-    switch (*FFormat) {
-    case TSaveFormat::PDF:
-        FWV.FSaveMultiPagePDF = FMultiPage;
-        FWV.FSaveSizePaperPDF = PaperText();
-        FWV.FSaveColorPaperPDF = FColorIndex;
-        FWV.FSaveBlackTresholdPDF = FThreshold;
-        FWV.FSaveCompressPDF = FCompressionIndex;
-        break;
-    case TSaveFormat::TIFF:
-        FWV.FSaveMultiPageTIFF = FMultiPage;
-        FWV.FSaveDPITIFF = FDpiIndex;
-        FWV.FSaveColorPaperTIFF = FColorIndex;
-        FWV.FSaveBlackTresholdTIFF = FThreshold;
-        FWV.FSaveCompressTIFF = FCompressionIndex;
-        break;
-    case TSaveFormat::JPEG:
-        FWV.FSaveDPIJPEG = FDpiIndex;
-        FWV.FColorPaperJPEG = FColorIndex;
-        FWV.FBlackTresholdJPEG = FThreshold;
-        FWV.FSaveQualityJPEG = FQualityIndex;
+    const RememberedFields& r = Remembered(*FFormat);
+    if (r.MultiPage)
+        FWV.*r.MultiPage = FMultiPage;
+    if (r.Paper)
+        FWV.*r.Paper = PaperText();
+    FWV.*r.Color = FColorIndex;
+    FWV.*r.Threshold = FThreshold;
+    if (r.Compression)
+        FWV.*r.Compression = FCompressionIndex;
+    if (r.Dpi)
+        FWV.*r.Dpi = FDpiIndex;
+    if (r.Quality)
+        FWV.*r.Quality = FQualityIndex;
+    // A JPEG is always one file a page, and the save dialog hides the page
+    // count by this flag (PNG, the other per-page format, never cleared it).
+    if (*FFormat == TSaveFormat::JPEG)
         FWV.FSaveMultiPage = false;
-        break;
-    case TSaveFormat::PNG:
-        FWV.FSaveColorPaperPNG = FColorIndex;
-        FWV.FSaveBlackTresholdPNG = FThreshold;
-        break;
-    }
 }
 
 void TSaveCardModel::LoadOption()

@@ -1,115 +1,93 @@
 #include "TSaveOptionLists.h"
 
-#include <TIOParams.h>
-
-#include <array>
-
 namespace {
 
-struct FormatRow {
-    const char* item;
-    const char* ext;
-    const char* key;
-    // Color, Threshold, Resolution, Compression, PaperSize, OneFile, Quality
-    std::array<bool, SaveRowCount> rows;
-};
-
-const std::array<FormatRow, TSaveOptionLists::FormatCount> kFormats{{
-    {"PDF Document|*.pdf", ".pdf", "PDF", {true, true, false, true, true, true, false}},
-    {"TIFF Image|*.tif", ".tif", "TIF", {true, true, true, true, false, true, false}},
-    {"JPEG Image|*.jpg", ".jpeg", "JPEG", {true, true, true, false, false, false, true}},
-    {"PNG Image|*.png", ".png", "PNG", {true, true, false, false, false, false, false}},
-}};
-
-const std::array<int, 7> kDpi{72, 96, 100, 200, 300, 600, 1200};
-
-const FormatRow& Row(TSaveFormat f) { return kFormats[static_cast<int>(f)]; }
+bool Found(const TFormatOption* option, TSaveFormat& f)
+{
+    if (option) f = option->Format;
+    return option != nullptr;
+}
 
 } // namespace
 
-QString TSaveOptionLists::FormatItemText(TSaveFormat f) { return QString::fromLatin1(Row(f).item); }
+QString TSaveOptionLists::FormatItemText(TSaveFormat f) { return QString::fromLatin1(FormatOption(f).ItemText); }
 
 QString TSaveOptionLists::FormatCaption(TSaveFormat f) { return FormatItemText(f).section(QLatin1Char('|'), 0, 0); }
 
 QString TSaveOptionLists::FormatPattern(TSaveFormat f) { return FormatItemText(f).section(QLatin1Char('|'), 1); }
 
-QString TSaveOptionLists::FormatExt(TSaveFormat f) { return QString::fromLatin1(Row(f).ext); }
+QString TSaveOptionLists::FormatExt(TSaveFormat f) { return QString::fromLatin1(FormatOption(f).Ext); }
 
-QString TSaveOptionLists::FormatKeyValue(TSaveFormat f) { return QString::fromLatin1(Row(f).key); }
+QString TSaveOptionLists::FormatKeyValue(TSaveFormat f) { return QString::fromLatin1(FormatOption(f).Key); }
 
 bool TSaveOptionLists::FormatFromExt(const QString& ext, TSaveFormat& f)
 {
-    for (int i = 0; i < FormatCount; ++i)
-        if (ext == QLatin1String(kFormats[i].ext)) {
-            f = static_cast<TSaveFormat>(i);
-            return true;
-        }
-    return false;
+    return Found(FormatByExt(ext.toStdString()), f);
 }
 
 bool TSaveOptionLists::FormatFromKeyValue(const QString& value, TSaveFormat& f)
 {
-    for (int i = 0; i < FormatCount; ++i)
-        if (value.compare(QLatin1String(kFormats[i].key), Qt::CaseInsensitive) == 0) {
-            f = static_cast<TSaveFormat>(i);
-            return true;
-        }
+    return Found(FormatByKey(value.toStdString()), f);
+}
+
+bool TSaveOptionLists::RowShown(TSaveFormat f, TSaveRow row)
+{
+    const TFormatOption& o = FormatOption(f);
+    switch (row) {
+    case TSaveRow::Color:
+    case TSaveRow::Threshold:
+        return true;
+    case TSaveRow::Resolution:
+        return o.Resolution;
+    case TSaveRow::Compression:
+        return o.Compression;
+    case TSaveRow::PaperSize:
+        return o.PaperSize;
+    case TSaveRow::OneFile:
+        return o.OneFile;
+    case TSaveRow::Quality:
+        return o.Quality;
+    }
     return false;
 }
 
-bool TSaveOptionLists::RowShown(TSaveFormat f, TSaveRow row) { return Row(f).rows[static_cast<int>(row)]; }
-
 QString TSaveOptionLists::ColorKey(int index)
 {
-    static const char* const keys[] = {"imiBlackWhite", "imiGrey", "imiColor"};
-    return index >= 0 && index < ColorCount ? QString::fromLatin1(keys[index]) : QString();
+    const TColorOption* c = ColorOption(index);
+    return c ? QString::fromLatin1(c->TextKey) : QString();
+}
+
+QString TSaveOptionLists::ColorText(int index)
+{
+    const TColorOption* c = ColorOption(index);
+    return c ? QString::fromLatin1(c->DesignText) : QString();
 }
 
 QString TSaveOptionLists::ColorCode(int index)
 {
-    static const char* const codes[] = {"BW", "GREY", "COLOR"};
-    return index >= 0 && index < ColorCount ? QString::fromLatin1(codes[index]) : QString();
+    const TColorOption* c = ColorOption(index);
+    return c ? QString::fromLatin1(c->Code) : QString();
 }
 
-int TSaveOptionLists::DpiCount() { return static_cast<int>(kDpi.size()); }
+int TSaveOptionLists::DpiCount() { return static_cast<int>(DpiValues().size()); }
 
-int TSaveOptionLists::DpiValue(int index) { return index >= 0 && index < DpiCount() ? kDpi[index] : 0; }
+int TSaveOptionLists::DpiValue(int index) { return index >= 0 && index < DpiCount() ? DpiValues()[index] : 0; }
 
 QString TSaveOptionLists::DpiText(int index) { return QString::number(DpiValue(index)) + QLatin1String(" dpi"); }
 
-int TSaveOptionLists::DpiIndexOf(int dpi)
+int TSaveOptionLists::DpiIndexOf(int dpi) { return ::DpiIndexOf(dpi); }
+
+QStringList TSaveOptionLists::CompressionItems(TSaveFormat f, int colorIndex)
 {
-    for (int i = 0; i < DpiCount(); ++i)
-        if (kDpi[i] == dpi)
-            return i;
-    return -1;
+    QStringList items;
+    for (const TCompressionOption* c : CompressionsFor(f, colorIndex == ColorBW ? ColorBW : ColorGrey))
+        items << QString::fromLatin1(c->ItemText);
+    return items;
 }
 
-QStringList TSaveOptionLists::CompressionItems(int colorIndex)
-{
-    if (colorIndex == ColorBW)
-        return {QStringLiteral("UNCOMPRESSED"), QStringLiteral("G4FAX"), QStringLiteral("G3Fax"), QStringLiteral("LZW")};
-    return {QStringLiteral("UNCOMPRESSED"), QStringLiteral("JPEG"), QStringLiteral("LZW")};
-}
-
-int TSaveOptionLists::CompressionCode(const QString& itemText)
-{
-    // Run-length (code 1) exists in the PDF writer but is not offered.
-    if (itemText == QLatin1String("UNCOMPRESSED"))
-        return ioPDF_UNCOMPRESSED;
-    if (itemText == QLatin1String("G4FAX"))
-        return ioPDF_G4FAX;
-    if (itemText == QLatin1String("G3Fax"))
-        return ioPDF_G3FAX2D;
-    if (itemText == QLatin1String("JPEG"))
-        return ioPDF_JPEG;
-    if (itemText == QLatin1String("LZW"))
-        return ioPDF_LZW;
-    return -1;
-}
+int TSaveOptionLists::CompressionCode(const QString& itemText) { return PdfCompressionCode(itemText.toStdString()); }
 
 QString TSaveOptionLists::QualityKey(int index)
 {
-    static const char* const keys[] = {"qualHigh", "qualGood", "qualNormal", "qualMedium", "qualLow"};
-    return index >= 0 && index < QualityCount ? QString::fromLatin1(keys[index]) : QString();
+    return index >= 0 && index < QualityCount ? QString::fromLatin1(QualityKeys()[index]) : QString();
 }

@@ -1,12 +1,13 @@
 #pragma once
-// The fixed lists of the save card: formats, colour modes, resolutions,
-// compressions per colour mode and JPEG qualities, with the codes the
-// settings object and the export use for them. Widget-free so the card's
-// logic can be tested headless.
+// The fixed lists of the save card as the card shows them: formats, colour
+// modes, resolutions, compressions per format and colour mode, and JPEG
+// qualities, read from the output-options table (OutputOptions.h) that the
+// export and the command line read as well. Widget-free so the card's logic
+// can be tested headless.
+#include "OutputOptions.h"
+
 #include <QString>
 #include <QStringList>
-
-enum class TSaveFormat { PDF = 0, TIFF = 1, JPEG = 2, PNG = 3 };
 
 // Rows of the option panel, top to bottom.
 enum class TSaveRow { Color = 0, Threshold, Resolution, Compression, PaperSize, OneFile, Quality };
@@ -14,10 +15,10 @@ inline constexpr int SaveRowCount = 7;
 
 class TSaveOptionLists {
 public:
-    static constexpr int FormatCount = 4;
-    static constexpr int ColorCount = 3;   // Black-White, Grey, Color
-    static constexpr int ColorBW = 0;
-    static constexpr int QualityCount = 5;
+    static constexpr int FormatCount = OutputFormatCount;
+    static constexpr int ColorCount = OutputColorCount; // Black-White, Grey, Color
+    static constexpr int ColorBW = ::ColorBW;
+    static constexpr int QualityCount = JpegQualityCount;
 
     // Format list item text ("PDF Document|*.pdf"), its caption ("PDF
     // Document") and file pattern ("*.pdf").
@@ -33,24 +34,28 @@ public:
     // Format of a SaveFileEXT key value, without regard to case; false when it names none.
     static bool FormatFromKeyValue(const QString& value, TSaveFormat& f);
 
-    // Whether a row is shown for a format; the threshold row additionally
-    // only in black-and-white (see ThresholdRowFor).
+    // Whether a row is shown for a format: the colour and threshold rows
+    // always, the others when the format has that option. The threshold row
+    // is further limited to black-and-white by the card.
     static bool RowShown(TSaveFormat f, TSaveRow row);
 
-    // String-table keys of the colour items and their colour codes.
+    // String-table keys of the colour items, their design texts and their
+    // colour codes; empty outside 0..2.
     static QString ColorKey(int index);   // imiBlackWhite, imiGrey, imiColor
-    static QString ColorCode(int index);  // "BW", "GREY", "COLOR"; empty outside 0..2
+    static QString ColorText(int index);  // "Black-White", "Grey", "Color"
+    static QString ColorCode(int index);  // "BW", "GREY", "COLOR"
 
     // cmbSaveDPI: "72 dpi" ... "1200 dpi" and the values in dpi.
     static int DpiCount();
     static int DpiValue(int index);       // 0 outside the list
     static QString DpiText(int index);
     static int DpiIndexOf(int dpi);       // -1 when the value is not in the list
-    static constexpr int DefaultDpiIndex = 3; // "200 dpi"
+    static constexpr int DefaultDpiIndex = ::DefaultDpiIndex; // "200 dpi"
 
-    // cmbSaveCompression for a colour index: black-and-white lists
-    // UNCOMPRESSED, G4FAX, G3Fax, LZW; grey and colour UNCOMPRESSED, JPEG, LZW.
-    static QStringList CompressionItems(int colorIndex);
+    // cmbSaveCompression for a format and colour index (no colour chosen
+    // lists the grey items): black-and-white lists UNCOMPRESSED, G4FAX,
+    // G3Fax, LZW; grey and colour UNCOMPRESSED, JPEG, LZW.
+    static QStringList CompressionItems(TSaveFormat f, int colorIndex);
     // PDF compression code of an item text; -1 for a text without a code.
     static int CompressionCode(const QString& itemText);
 
