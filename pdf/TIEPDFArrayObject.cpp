@@ -15,12 +15,12 @@ void TIEPDFArrayObject::Write(TStream& stream)
     PDFWrite(stream, "]");
 }
 
-TIEPDFObject* TIEPDFArrayObject::Add(TIEPDFObject* item)
+TIEPDFObject* TIEPDFArrayObject::Add(TIEPDFElement item)
 {
-    Items.emplace_back(item);
-    return item;
+    Items.push_back(std::move(item));
+    return Items.back().get();
 }
 
-void TIEPDFArrayObject::AddInteger(int64_t value) { Add(new TIEPDFIntegerObject(value)); }
-void TIEPDFArrayObject::AddName(std::string value) { Add(new TIEPDFNameObject(std::move(value))); }
-void TIEPDFArrayObject::AddRef(int32_t objNumber) { Add(new TIEPDFRefObject(objNumber, 0)); }
+void TIEPDFArrayObject::AddInteger(int64_t value) { Add(std::make_unique<TIEPDFIntegerObject>(value)); }
+void TIEPDFArrayObject::AddName(std::string value) { Add(std::make_unique<TIEPDFNameObject>(std::move(value))); }
+void TIEPDFArrayObject::AddRef(int32_t objNumber) { Add(std::make_unique<TIEPDFRefObject>(objNumber, 0)); }

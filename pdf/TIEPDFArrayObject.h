@@ -1,6 +1,6 @@
 #pragma once
 // An array, written "[" + each item followed by a space + "]", so [0 0 595 842 ].
-// Owns its items (see TIEPDFObject for DontFree).
+// Owns its items (see TIEPDFObject).
 #include "TIEPDFObject.h"
 
 #include <vector>
@@ -10,9 +10,14 @@ public:
     TIEPDFArrayObject() = default;
     void Write(TStream& stream) override;
 
-    // Takes ownership of `item` unless it is marked DontFree; returns it.
-    TIEPDFObject* Add(TIEPDFObject* item);
-    template <class T> T* Add(std::unique_ptr<T> item) { return static_cast<T*>(Add(item.release())); }
+    // Takes ownership of `item`; returns it.
+    TIEPDFObject* Add(TIEPDFElement item);
+    template <class T> T* Add(std::unique_ptr<T> item)
+    {
+        T* added = item.get();
+        Add(TIEPDFElement(std::move(item)));
+        return added;
+    }
     void AddInteger(int64_t value);
     void AddName(std::string value);
     void AddRef(int32_t objNumber);

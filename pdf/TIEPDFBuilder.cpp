@@ -1,10 +1,8 @@
 #include "TIEPDFBuilder.h"
 
-#include "CCITTEncoder.h"
 #include "JPEGEncoder.h"
-#include "LZWEncoder.h"
 #include "PDFPlacement.h"
-#include "PDFRunLength.h"
+#include "RowSwap.h"
 #include "TIEBitmap.h"
 #include "TIEPDFIntegerObject.h"
 #include "TIEPDFNameObject.h"
@@ -12,6 +10,7 @@
 #include "TIEPDFStreamCache.h"
 #include "TIEPDFStringObject.h"
 #include "TStream.h"
+#include "TStripEncoder.h"
 #include "VelmaroError.h"
 
 #include <algorithm>
@@ -20,39 +19,39 @@
 
 namespace {
 
-// One row of a 1-bit bitmap, ceil(width/8) bytes, without the row padding.
-// The bits past the width in the last byte hold no pixels; they are cleared
-// so that equal pages give equal files.
-void CopyBilevelRow(const TIEBitmap& bitmap, int y, uint8_t* dst)
+// The strip codec that codes an image for a PDF compression: 1-bit images
+// take RunLength, Group 4, Group 3 2D and LZW (a 1-bit image that asks for
+// JPEG has been sent to Group 3 2D before), colour images LZW and JPEG;
+// anything else is stored unfiltered.
+TStripCodec PDFCodec(TIOPDFCompression compression, bool bilevel)
 {
-    const std::size_t n = bitmap.RowBytes();
-    std::copy_n(bitmap.Scanline(y), n, dst);
-    if (const int tail = bitmap.Width() % 8) dst[n - 1] &= uint8_t(0xFF << (8 - tail));
+    switch (compression) {
+    case ioPDF_RLE: return bilevel ? TStripCodec::RunLength : TStripCodec::None;
+    case ioPDF_G4FAX: return bilevel ? TStripCodec::G4 : TStripCodec::None;
+    case ioPDF_G3FAX2D: return bilevel ? TStripCodec::G3TwoD : TStripCodec::None;
+    case ioPDF_LZW: return TStripCodec::LZW;
+    case ioPDF_JPEG: return bilevel ? TStripCodec::None : TStripCodec::JPEG;
+    default: return TStripCodec::None;
+    }
 }
 
-// One 24-bit row in red, green, blue order (stored blue, green, red).
-void CopyRGBRow(const TIEBitmap& bitmap, int y, uint8_t* dst)
+// Row y as the codec takes it (TStripEncoder.h), in `buffer`. A 1-bit row
+// is ceil(width/8) bytes without the row padding, the bits past the width
+// cleared so that equal pages give equal files; a colour row is red, green,
+// blue, or the JPEG encoder's own input.
+const uint8_t* ImageRow(const TIEBitmap& bitmap, int y, TStripCodec codec, std::vector<uint8_t>& buffer)
 {
+    if (codec == TStripCodec::JPEG) return JPEGInputRow(bitmap, y, buffer);
     const uint8_t* src = bitmap.Scanline(y);
-    for (int x = 0; x < bitmap.Width(); ++x, src += 3, dst += 3) {
-        dst[0] = src[2];
-        dst[1] = src[1];
-        dst[2] = src[0];
+    uint8_t* dst = buffer.data();
+    if (bitmap.PixelFormat() == TIEPixelFormat::ie1g) {
+        const std::size_t n = bitmap.RowBytes();
+        std::copy_n(src, n, dst);
+        if (const int tail = bitmap.Width() % 8) dst[n - 1] &= uint8_t(0xFF << (8 - tail));
+    } else {
+        SwapRedBlueRow(src, bitmap.Width(), dst);
     }
-}
-
-// Every pixel row as the image stream's raw samples, one after the other.
-std::vector<uint8_t> RawSamples(const TIEBitmap& bitmap)
-{
-    const bool bilevel = bitmap.PixelFormat() == TIEPixelFormat::ie1g;
-    const std::size_t rowBytes = bitmap.RowBytes();
-    std::vector<uint8_t> data(rowBytes * std::size_t(bitmap.Height()));
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        uint8_t* dst = data.data() + rowBytes * std::size_t(y);
-        if (bilevel) CopyBilevelRow(bitmap, y, dst);
-        else CopyRGBRow(bitmap, y, dst);
-    }
-    return data;
+    return dst;
 }
 
 void AddCCITTKeys(TIEPDFDictionaryObject& dict, int k, const TIEBitmap& bitmap)
@@ -84,7 +83,6 @@ TIEPDFBuilder::TIEPDFBuilder()
     FResources->Add("XObject", std::make_unique<TIEPDFDictionaryObject>());
     FResources->Add("Font", std::make_unique<TIEPDFDictionaryObject>());
     FResources->Add("ExtGState", std::make_unique<TIEPDFDictionaryObject>());
-    FResources->DontFree = true;
     AddIndirectObject(FResources.get());
 
     FInfo = std::make_unique<TIEPDFDictionaryObject>();
@@ -162,80 +160,39 @@ std::unique_ptr<TIEPDFStreamObject> TIEPDFBuilder::EncodeImage(const TIEBitmap& 
     auto image = std::make_unique<TIEPDFStreamObject>();
     auto& dict = image->Dict();
     const int width = bitmap.Width(), height = bitmap.Height();
+    const bool bilevel = bitmap.PixelFormat() == TIEPixelFormat::ie1g;
+    params.BitsPerSample = bilevel ? 1 : 8;
+    params.SamplesPerPixel = bilevel ? 1 : 3;
+    // JPEG cannot hold a bilevel page well; such pages go to Group 3 2D.
+    if (bilevel && params.PDF_Compression == ioPDF_JPEG) params.PDF_Compression = ioPDF_G3FAX2D;
+
+    TStripFormat format;
+    format.Codec = PDFCodec(params.PDF_Compression, bilevel);
+    format.Width = width;
+    format.Rows = height;
+    format.RowBytes = bitmap.RowBytes();
+    format.JPEG = TJPEGEncodeParams::FromIOParams(params);
+    TMemoryStream out;
     bool abort = false; // a memory stream takes every byte
-
-    if (bitmap.PixelFormat() == TIEPixelFormat::ie1g) {
-        params.BitsPerSample = 1;
-        params.SamplesPerPixel = 1;
-        // JPEG cannot hold a bilevel page well; such pages go to Group 3 2D.
-        if (params.PDF_Compression == ioPDF_JPEG) params.PDF_Compression = ioPDF_G3FAX2D;
-        switch (params.PDF_Compression) {
-        case ioPDF_RLE: {
-            const auto raw = RawSamples(bitmap);
-            image->Data() = PDFRunLengthEncode(raw.data(), raw.size());
-            auto* filter = dict.Add("Filter", std::make_unique<TIEPDFArrayObject>());
-            filter->AddName("RunLengthDecode");
-            break;
-        }
-        case ioPDF_G4FAX:
-        case ioPDF_G3FAX2D: {
-            // The coder writes 1 bits as black runs; BlackIs1 makes readers
-            // return the stored bits, which /DeviceGray shows 1 = white.
-            const bool g4 = params.PDF_Compression == ioPDF_G4FAX;
-            TMemoryStream out;
-            TCCITTState state;
-            state.Reset();
-            for (int y = 0; y < height; ++y) {
-                if (g4) EncodeG4Row(bitmap.Scanline(y), width, out, 1, &abort, state);
-                else EncodeG3Row(bitmap.Scanline(y), width, out, 1, &abort, state);
-            }
-            if (g4) EncodeG4Row(nullptr, 0, out, 1, &abort, state);
-            else EncodeG3Row(nullptr, 0, out, 1, &abort, state);
-            image->Data().swap(out.Data());
-            AddCCITTKeys(dict, g4 ? -1 : 1, bitmap);
-            break;
-        }
-        case ioPDF_LZW: {
-            TMemoryStream out;
-            TLZWStatePtr state;
-            std::vector<uint8_t> row(bitmap.RowBytes());
-            for (int y = 0; y < height; ++y) {
-                CopyBilevelRow(bitmap, y, row.data());
-                LZWEncode(row.data(), row.size(), out, state, &abort);
-            }
-            LZWEncode(nullptr, 0, out, state, &abort);
-            image->Data().swap(out.Data());
-            dict.AddName("Filter", "LZWDecode");
-            break;
-        }
-        default: image->Data() = RawSamples(bitmap); break;
-        }
-        dict.AddName("ColorSpace", "DeviceGray");
-        dict.AddInteger("BitsPerComponent", 1);
-        return image;
+    {
+        const std::unique_ptr<TStripEncoder> encoder = MakeStripEncoder(format, out, &abort);
+        std::vector<uint8_t> row(format.RowBytes);
+        for (int y = 0; y < height; ++y) encoder->WriteRow(ImageRow(bitmap, y, format.Codec, row));
+        encoder->Finish();
     }
+    image->Data().swap(out.Data());
 
-    params.BitsPerSample = 8;
-    params.SamplesPerPixel = 3;
-    const char* colorSpace = "DeviceRGB";
-    switch (params.PDF_Compression) {
-    case ioPDF_LZW: {
-        TMemoryStream out;
-        TLZWStatePtr state;
-        std::vector<uint8_t> row(std::size_t(width) * 3);
-        for (int y = 0; y < height; ++y) {
-            CopyRGBRow(bitmap, y, row.data());
-            LZWEncode(row.data(), row.size(), out, state, &abort);
-        }
-        LZWEncode(nullptr, 0, out, state, &abort);
-        image->Data().swap(out.Data());
-        dict.AddName("Filter", "LZWDecode");
+    const char* colorSpace = bilevel ? "DeviceGray" : "DeviceRGB";
+    switch (format.Codec) {
+    case TStripCodec::RunLength:
+        dict.Add("Filter", std::make_unique<TIEPDFArrayObject>())->AddName("RunLengthDecode");
         break;
-    }
-    case ioPDF_JPEG: {
-        TMemoryStream out;
-        EncodeJPEG(bitmap, TJPEGEncodeParams::FromIOParams(params), out);
-        image->Data().swap(out.Data());
+    // The coder writes 1 bits as black runs; BlackIs1 makes readers return
+    // the stored bits, which /DeviceGray shows 1 = white.
+    case TStripCodec::G4: AddCCITTKeys(dict, -1, bitmap); break;
+    case TStripCodec::G3TwoD: AddCCITTKeys(dict, 1, bitmap); break;
+    case TStripCodec::LZW: dict.AddName("Filter", "LZWDecode"); break;
+    case TStripCodec::JPEG:
         dict.AddName("Filter", "DCTDecode");
         if (params.JPEG_ColorSpace == ioJPEG_GRAYLEV) colorSpace = "DeviceGray";
         // Four-component JPEG data must not be declared as three components;
@@ -244,11 +201,10 @@ std::unique_ptr<TIEPDFStreamObject> TIEPDFBuilder::EncodeImage(const TIEBitmap& 
         if (params.JPEG_ColorSpace == ioJPEG_CMYK || params.JPEG_ColorSpace == ioJPEG_YCbCrK)
             colorSpace = "DeviceCMYK";
         break;
-    }
-    default: image->Data() = RawSamples(bitmap); break;
+    default: break;
     }
     dict.AddName("ColorSpace", colorSpace);
-    dict.AddInteger("BitsPerComponent", 8);
+    dict.AddInteger("BitsPerComponent", bilevel ? 1 : 8);
     if (std::string_view(colorSpace) == "DeviceCMYK") {
         auto* decode = dict.Add("Decode", std::make_unique<TIEPDFArrayObject>());
         for (int i = 0; i < 4; ++i) {
@@ -304,8 +260,8 @@ void TIEPDFBuilder::AddImage(double x, double y, double width, double height, co
 
     auto image = EncodeImage(bitmap, params);
     auto& dict = image->Dict();
-    dict.Insert(0, "Type", new TIEPDFNameObject("XObject"));
-    dict.Insert(1, "Subtype", new TIEPDFNameObject("Image"));
+    dict.Insert(0, "Type", std::make_unique<TIEPDFNameObject>("XObject"));
+    dict.Insert(1, "Subtype", std::make_unique<TIEPDFNameObject>("Image"));
     dict.AddInteger("Width", bitmap.Width());
     dict.AddInteger("Height", bitmap.Height());
     if (maskNumber) dict.AddRef("SMask", maskNumber);

@@ -96,7 +96,9 @@ private:
     std::string FillOpacityState(double opacity);
     std::unique_ptr<TIEPDFStreamObject> EncodeImage(const TIEBitmap& bitmap, TIOParams& params);
 
-    std::vector<TIEPDFObject*> FIndirectObjects; // not owning; numbering order
+    // The document owns every indirect object through the members below;
+    // this list only numbers them (object n is entry n - 1).
+    std::vector<TIEPDFObject*> FIndirectObjects;
     std::vector<std::unique_ptr<TIEPDFDictionaryObject>> FPages;
     std::vector<std::unique_ptr<TIEPDFStreamObject>> FImages;
     std::vector<std::unique_ptr<TIEPDFStreamObject>> FContentStreams;

@@ -21,31 +21,43 @@ void TIEPDFDictionaryObject::Write(TStream& stream)
     PDFWrite(stream, ">>");
 }
 
-TIEPDFObject* TIEPDFDictionaryObject::Add(std::string key, TIEPDFObject* value)
+TIEPDFObject* TIEPDFDictionaryObject::Add(std::string key, TIEPDFElement value)
 {
-    FItems.emplace_back(std::move(key), TIEPDFElement(value));
-    return value;
+    FItems.emplace_back(std::move(key), std::move(value));
+    return FItems.back().second.get();
 }
 
-TIEPDFObject* TIEPDFDictionaryObject::Insert(std::size_t index, std::string key, TIEPDFObject* value)
+TIEPDFObject* TIEPDFDictionaryObject::Insert(std::size_t index, std::string key, TIEPDFElement value)
 {
     index = std::min(index, FItems.size());
-    FItems.emplace(FItems.begin() + std::ptrdiff_t(index), std::move(key), TIEPDFElement(value));
-    return value;
+    const auto at = FItems.emplace(FItems.begin() + std::ptrdiff_t(index), std::move(key), std::move(value));
+    return at->second.get();
 }
 
-void TIEPDFDictionaryObject::AddInteger(std::string key, int64_t value) { Add(std::move(key), new TIEPDFIntegerObject(value)); }
-void TIEPDFDictionaryObject::AddReal(std::string key, double value) { Add(std::move(key), new TIEPDFRealObject(value)); }
-void TIEPDFDictionaryObject::AddBoolean(std::string key, bool value) { Add(std::move(key), new TIEPDFBooleanObject(value)); }
+void TIEPDFDictionaryObject::AddInteger(std::string key, int64_t value)
+{
+    Add(std::move(key), std::make_unique<TIEPDFIntegerObject>(value));
+}
+void TIEPDFDictionaryObject::AddReal(std::string key, double value)
+{
+    Add(std::move(key), std::make_unique<TIEPDFRealObject>(value));
+}
+void TIEPDFDictionaryObject::AddBoolean(std::string key, bool value)
+{
+    Add(std::move(key), std::make_unique<TIEPDFBooleanObject>(value));
+}
 void TIEPDFDictionaryObject::AddName(std::string key, std::string value)
 {
-    Add(std::move(key), new TIEPDFNameObject(std::move(value)));
+    Add(std::move(key), std::make_unique<TIEPDFNameObject>(std::move(value)));
 }
 void TIEPDFDictionaryObject::AddString(std::string key, std::string value)
 {
-    Add(std::move(key), new TIEPDFStringObject(std::move(value)));
+    Add(std::move(key), std::make_unique<TIEPDFStringObject>(std::move(value)));
 }
-void TIEPDFDictionaryObject::AddRef(std::string key, int32_t objNumber) { Add(std::move(key), new TIEPDFRefObject(objNumber, 0)); }
+void TIEPDFDictionaryObject::AddRef(std::string key, int32_t objNumber)
+{
+    Add(std::move(key), std::make_unique<TIEPDFRefObject>(objNumber, 0));
+}
 
 TIEPDFObject* TIEPDFDictionaryObject::Get(std::string_view key) const
 {

@@ -2,7 +2,7 @@
 // A dictionary: "<< " + "/key value" LF per entry + ">>". Entries keep their
 // insertion order, which is the written order; keys are written as stored.
 // Lookups ignore letter case and find the first entry of a key. Owns its
-// values (see TIEPDFObject for DontFree).
+// values (see TIEPDFObject).
 #include "TIEPDFObject.h"
 
 #include <string>
@@ -16,12 +16,14 @@ public:
     void Write(TStream& stream) override;
 
     // Appends (or, with Insert, places before entry `index`) and takes
-    // ownership of `value` unless it is marked DontFree; returns it.
-    TIEPDFObject* Add(std::string key, TIEPDFObject* value);
-    TIEPDFObject* Insert(std::size_t index, std::string key, TIEPDFObject* value);
+    // ownership of `value`; returns it.
+    TIEPDFObject* Add(std::string key, TIEPDFElement value);
+    TIEPDFObject* Insert(std::size_t index, std::string key, TIEPDFElement value);
     template <class T> T* Add(std::string key, std::unique_ptr<T> value)
     {
-        return static_cast<T*>(Add(std::move(key), value.release()));
+        T* added = value.get();
+        Add(std::move(key), TIEPDFElement(std::move(value)));
+        return added;
     }
     void AddInteger(std::string key, int64_t value);
     void AddReal(std::string key, double value);
@@ -32,7 +34,7 @@ public:
 
     // The first entry of `key` (letter case ignored), or nullptr.
     TIEPDFObject* Get(std::string_view key) const;
-    // Removes (and destroys, unless DontFree) the first entry of `key`.
+    // Removes (and destroys) the first entry of `key`.
     bool Remove(std::string_view key);
     void Clear() { FItems.clear(); }
 

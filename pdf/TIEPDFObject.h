@@ -6,10 +6,11 @@
 // line feed; the container or the body writer adds separators). Write throws
 // EVelmaroError when the stream takes fewer bytes than given.
 //
-// Ownership: a container (array, dictionary) owns its elements and destroys
-// them with itself, except an element whose DontFree is set; that element
-// belongs to someone else. Indirect objects are owned by the builder and are
-// referred to from containers only through TIEPDFRefObject values.
+// Ownership: a container (array, dictionary) owns its elements through
+// std::unique_ptr and destroys them with itself; nothing is ever lent to a
+// container. Indirect objects are owned by the document (TIEPDFBuilder) and
+// are referred to from containers only through TIEPDFRefObject values, by
+// object number; the document's list in numbering order does not own.
 #include <cstdint>
 #include <memory>
 
@@ -20,16 +21,9 @@ public:
     virtual ~TIEPDFObject() = default;
     virtual void Write(TStream& stream) = 0;
 
-    int32_t Index = 0;     // object number once registered as indirect, else 0
-    int64_t Position = 0;  // offset of its text in the output (of its "obj" line when indirect)
-    bool DontFree = false; // a container does not destroy it
+    int32_t Index = 0;    // object number once registered as indirect, else 0
+    int64_t Position = 0; // offset of its text in the output (of its "obj" line when indirect)
 };
 
-// Deletes an element unless it is marked DontFree.
-struct TIEPDFElementDeleter {
-    void operator()(TIEPDFObject* object) const
-    {
-        if (object && !object->DontFree) delete object;
-    }
-};
-using TIEPDFElement = std::unique_ptr<TIEPDFObject, TIEPDFElementDeleter>;
+// An element of a container, owned by it.
+using TIEPDFElement = std::unique_ptr<TIEPDFObject>;

@@ -40,7 +40,7 @@ void TIEPDFStreamObject::Write(TStream& stream)
         length->Value = int64_t(DataLength());
     else {
         FDict.Remove("Length");
-        FDict.Insert(0, "Length", new TIEPDFIntegerObject(int64_t(DataLength())));
+        FDict.Insert(0, "Length", std::make_unique<TIEPDFIntegerObject>(int64_t(DataLength())));
     }
     FDict.Write(stream);
     PDFWrite(stream, "\nstream\n");

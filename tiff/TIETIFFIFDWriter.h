@@ -11,21 +11,13 @@
 //  - Call ReorderTags before WriteDirectory: TIFF requires ascending tags.
 //  - Every write goes through WriteAll: a short write sets *abort (the writer
 //    never throws for it; the caller checks the flag before the directory).
+#include "TiffTags.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class TStream;
-
-// TIFF field types used by the writer.
-enum : uint16_t {
-    TIFF_TYPE_BYTE = 1,
-    TIFF_TYPE_ASCII = 2,
-    TIFF_TYPE_SHORT = 3,
-    TIFF_TYPE_LONG = 4,
-    TIFF_TYPE_RATIONAL = 5,
-    TIFF_TYPE_UNDEFINED = 7,
-};
 
 struct TIETIFFIFDEntry {
     uint16_t IdTag = 0;

@@ -1,19 +1,19 @@
 #include "TIFFWriteStream.h"
 
-#include "CCITTEncoder.h"
-#include "DeflateEncoder.h"
 #include "JPEGEncoder.h"
-#include "LZWEncoder.h"
-#include "PackBitsEncoder.h"
+#include "Luminance.h"
 #include "Predictor.h"
 #include "RowSpread.h"
+#include "RowSwap.h"
 #include "TIEBitmap.h"
 #include "TIEColorQuantizer.h"
 #include "TIEProgressRecord.h"
 #include "TIETIFFIFDWriter.h"
 #include "TStream.h"
+#include "TStripEncoder.h"
 #include "TTIFFGuardedStream.h"
 #include "TTIFFWriterContext.h"
+#include "TiffTags.h"
 #include "VelmaroError.h"
 
 #include <algorithm>
@@ -28,20 +28,27 @@ namespace {
 
 constexpr uint64_t kStripBytes = 524288; // bitmap bytes per automatic strip
 
-enum : uint16_t {
-    kCompNone = 1,
-    kCompMH = 2,
-    kCompG3 = 3,
-    kCompG4 = 4,
-    kCompLZW = 5,
-    kCompJPEG = 7,
-    kCompPackBits = 32773,
-    kCompDeflate = 32946,
-};
+using namespace TiffCompression;
 
-bool IsCCITT(uint16_t c) { return c == kCompMH || c == kCompG3 || c == kCompG4; }
+bool IsCCITT(uint16_t c) { return c == CCITTModifiedHuffman || c == CCITTGroup3 || c == CCITTGroup4; }
 
-// Bilevel output of a 24-bit page: white where the luminance reaches 128.
+// The strip codec of a compression code.
+TStripCodec StripCodec(const TTIFFWriterContext& ctx)
+{
+    switch (ctx.Compression) {
+    case CCITTModifiedHuffman: return TStripCodec::MHAligned;
+    case CCITTGroup3: return ctx.T4Options & 1 ? TStripCodec::G3TwoD : TStripCodec::G3OneD;
+    case CCITTGroup4: return TStripCodec::G4;
+    case LZW: return TStripCodec::LZW;
+    case JPEG: return TStripCodec::JPEG;
+    case PackBits: return TStripCodec::PackBits;
+    case Deflate: return TStripCodec::Deflate;
+    default: return TStripCodec::None;
+    }
+}
+
+// Bilevel output of a 24-bit page: white where the luminance reaches 128
+// (the writer's own rule, Rec601Luminance; not the export's).
 TIEBitmap ToBilevel(const TIEBitmap& src)
 {
     TIEBitmap out(src.Width(), src.Height(), TIEPixelFormat::ie1g);
@@ -52,8 +59,7 @@ TIEBitmap ToBilevel(const TIEBitmap& src)
         uint8_t* d = out.Scanline(y);
         std::memset(d, 0, out.RowBytes());
         for (int x = 0; x < src.Width(); ++x, s += 3) {
-            const unsigned lum = (unsigned(s[2]) * 299 + unsigned(s[1]) * 587 + unsigned(s[0]) * 114 + 500) / 1000;
-            if (lum >= 128) d[x >> 3] |= uint8_t(0x80 >> (x & 7));
+            if (Rec601Luminance(s[2], s[1], s[0]) >= 128) d[x >> 3] |= uint8_t(0x80 >> (x & 7));
         }
     }
     return out;
@@ -117,14 +123,17 @@ bool FindInsertPoint(TStream& s, int imageIndex, TInsertPoint& at)
     return true;
 }
 
-// Produces the bytes each row is stored (or encoded) as.
+// Produces the bytes each row is stored (or encoded) as: the rows a strip
+// encoder takes (TStripEncoder.h).
 class TRowSource {
 public:
     TRowSource(const TIEBitmap& w, const TTIFFWriterContext& ctx, const TIEColorQuantizer* q)
         : FW(w), FCtx(ctx), FQ(q)
     {
         const std::size_t width = std::size_t(w.Width());
-        if (w.PixelFormat() == TIEPixelFormat::ie1g)
+        if (FCtx.Compression == JPEG)
+            FLength = width * 3;
+        else if (w.PixelFormat() == TIEPixelFormat::ie1g)
             FLength = w.RowBytes();
         else if (FQ)
             FLength = FCtx.BitsPerSample == 16 ? width * 2 : (width * std::size_t(FCtx.BitsPerSample) + 7) / 8;
@@ -150,6 +159,7 @@ public:
         const uint8_t* s = FW.Scanline(y);
         uint8_t* d = FRow.data();
         const int width = FW.Width();
+        if (FCtx.Compression == JPEG) return JPEGInputRow(FW, y, FRow);
         if (FW.PixelFormat() == TIEPixelFormat::ie1g) {
             std::memcpy(d, s, FLength);
             if (FCtx.Invert)
@@ -173,19 +183,9 @@ public:
                 d[3] = uint8_t(k);
             }
         } else if (FCtx.hasalpha) {
-            const uint8_t* a = FW.AlphaScanline(y);
-            for (int x = 0; x < width; ++x, s += 3, d += 4) {
-                d[0] = s[2];
-                d[1] = s[1];
-                d[2] = s[0];
-                d[3] = a[x];
-            }
+            SwapRedBlueRow(s, width, d, FW.AlphaScanline(y));
         } else {
-            for (int x = 0; x < width; ++x, s += 3, d += 3) {
-                d[0] = s[2];
-                d[1] = s[1];
-                d[2] = s[0];
-            }
+            SwapRedBlueRow(s, width, d);
             if (FCtx.Predictor == 2) HorizontalDifference8(FRow.data(), FLength, 3);
         }
         return FRow.data();
@@ -196,10 +196,14 @@ private:
     const uint8_t* Indexes(const uint8_t* s, int width)
     {
         uint8_t* out = FIndexes.data();
-        if (FQ->IsGray())
-            for (int x = 0; x < width; ++x, s += 3) out[x] = FGreyIndex[s[1]];
-        else
+        if (FQ->IsGray()) {
+            // The levels side by side first: the lookup then reads one row
+            // of bytes instead of every third byte of three.
+            GatherGreyRow(s, out, width);
+            for (int x = 0; x < width; ++x) out[x] = FGreyIndex[out[x]];
+        } else {
             FQ->IndexRow(s, width, out);
+        }
         return out;
     }
 
@@ -224,7 +228,14 @@ private:
             }
             return;
         }
-        if (bps == 1 || bps == 2 || bps == 4) {
+        if (bps == 4) {
+            // Two pixels a byte, the first in the high half.
+            const int pairs = width / 2;
+            for (int i = 0; i < pairs; ++i) d[i] = uint8_t((index[2 * i] & 15) << 4 | (index[2 * i + 1] & 15));
+            if (width & 1) d[pairs] = uint8_t((index[width - 1] & 15) << 4);
+            return;
+        }
+        if (bps == 1 || bps == 2) {
             // Whole pixels to a byte: gather them in a word, most
             // significant first, as the bit-by-bit loop below would.
             const unsigned mask = (1u << bps) - 1;
@@ -339,30 +350,30 @@ TTIFFWriterContext NormaliseParams(const TIEBitmap& B, TIOParams& P, bool& workI
     bool ccitt = false;
     switch (comp) {
     case ioTIFF_CCITT1D:
-        ctx.Compression = kCompMH;
+        ctx.Compression = CCITTModifiedHuffman;
         ccitt = true;
         break;
     case ioTIFF_G3FAX1D:
-        ctx.Compression = kCompG3;
+        ctx.Compression = CCITTGroup3;
         ctx.T4Options = 0;
         ccitt = true;
         break;
     case ioTIFF_G3FAX2D:
-        ctx.Compression = kCompG3;
+        ctx.Compression = CCITTGroup3;
         ctx.T4Options = 1;
         ccitt = true;
         break;
     case ioTIFF_G4FAX:
-        ctx.Compression = kCompG4;
+        ctx.Compression = CCITTGroup4;
         ccitt = true;
         break;
     case ioTIFF_LZW:
-        ctx.Compression = kCompLZW;
+        ctx.Compression = LZW;
         ctx.Predictor = 2;
         break;
     case ioTIFF_OLDJPEG: // old-style JPEG is unreadable without its extra tags: write the current scheme
     case ioTIFF_JPEG:
-        ctx.Compression = kCompJPEG;
+        ctx.Compression = JPEG;
         ctx.jpegquality = P.TIFF_JPEGQuality;
         ctx.jpegcolorspace = P.TIFF_JPEGColorSpace;
         switch (P.TIFF_JPEGColorSpace) {
@@ -377,10 +388,10 @@ TTIFFWriterContext NormaliseParams(const TIEBitmap& B, TIOParams& P, bool& workI
         }
         ctx.QuantizerColors = 0;
         break;
-    case ioTIFF_PACKBITS: ctx.Compression = kCompPackBits; break;
+    case ioTIFF_PACKBITS: ctx.Compression = PackBits; break;
     case ioTIFF_ZIP:
-    case ioTIFF_DEFLATE: ctx.Compression = kCompDeflate; break;
-    default: ctx.Compression = kCompNone; break;
+    case ioTIFF_DEFLATE: ctx.Compression = Deflate; break;
+    default: ctx.Compression = None; break;
     }
     ctx.FillOrder = P.TIFF_FillOrder == 2 ? 2 : 1;
     if (ccitt) {
@@ -390,16 +401,16 @@ TTIFFWriterContext NormaliseParams(const TIEBitmap& B, TIOParams& P, bool& workI
         } else {
             // CCITT codes only bilevel rows: store the page uncompressed, as
             // RGB (a 24-bit page with white-is-zero is not a layout TIFF has).
-            ctx.Compression = kCompNone;
+            ctx.Compression = None;
             ctx.Photomet = tpRGB;
             ctx.QuantizerColors = 0;
         }
     }
     const bool alpha = !bilevel && B.HasAlphaChannel();
-    if (!(ctx.Compression == kCompLZW && bps == 8 && (spp == 1 || spp == 3) && ctx.Photomet != tpPalette &&
+    if (!(ctx.Compression == LZW && bps == 8 && (spp == 1 || spp == 3) && ctx.Photomet != tpPalette &&
           ctx.Photomet != tpBlackIsZero && !alpha))
         ctx.Predictor = 1;
-    ctx.hasalpha = alpha && ctx.Photomet == tpRGB && ctx.Compression != kCompJPEG;
+    ctx.hasalpha = alpha && ctx.Photomet == tpRGB && ctx.Compression != JPEG;
     return ctx;
 }
 
@@ -461,39 +472,39 @@ int TIFFWriteStream(TStream& stream, bool append, const TIEBitmap& bitmap, TIEPr
 
     // Tags and data blocks in the order they are produced; each block goes
     // to the end of the stream at once.
-    if (!params.TIFF_ImageDescription.empty()) ifd.WriteString(s, 270, params.TIFF_ImageDescription);
-    ifd.WriteSingleRational(s, 282, params.DpiX);
-    ifd.WriteSingleRational(s, 283, params.DpiY);
-    ifd.WriteSingleShort(296, 2);
-    ifd.WriteSingleLong(256, uint32_t(W.Width()));
-    ifd.WriteSingleLong(257, uint32_t(W.Height()));
+    if (!params.TIFF_ImageDescription.empty()) ifd.WriteString(s, TiffTag::ImageDescription, params.TIFF_ImageDescription);
+    ifd.WriteSingleRational(s, TiffTag::XResolution, params.DpiX);
+    ifd.WriteSingleRational(s, TiffTag::YResolution, params.DpiY);
+    ifd.WriteSingleShort(TiffTag::ResolutionUnit, kTiffResolutionInch);
+    ifd.WriteSingleLong(TiffTag::ImageWidth, uint32_t(W.Width()));
+    ifd.WriteSingleLong(TiffTag::ImageLength, uint32_t(W.Height()));
     if (w1)
-        ifd.WriteSingleShort(258, 1);
+        ifd.WriteSingleShort(TiffTag::BitsPerSample, 1);
     else if (ctx.Photomet == tpBlackIsZero || ctx.Photomet == tpPalette)
-        ifd.WriteSingleShort(258, uint16_t(ctx.BitsPerSample));
+        ifd.WriteSingleShort(TiffTag::BitsPerSample, uint16_t(ctx.BitsPerSample));
     else if (ctx.Photomet == tpCMYK || ctx.hasalpha)
-        ifd.WriteMultiShort(s, 258, {8, 8, 8, 8}); // one value per sample, alpha included
+        ifd.WriteMultiShort(s, TiffTag::BitsPerSample, {8, 8, 8, 8}); // one value per sample, alpha included
     else
-        ifd.WriteMultiShort(s, 258, {8, 8, 8});
-    ifd.WriteSingleShort(259, ctx.Compression);
+        ifd.WriteMultiShort(s, TiffTag::BitsPerSample, {8, 8, 8});
+    ifd.WriteSingleShort(TiffTag::Compression, ctx.Compression);
     uint16_t photometric;
     if (w1)
-        photometric = ctx.Photomet == tpWhiteIsZero ? 0 : 1;
+        photometric = ctx.Photomet == tpWhiteIsZero ? TiffPhotometric::WhiteIsZero : TiffPhotometric::BlackIsZero;
     else
         switch (ctx.Photomet) {
-        case tpBlackIsZero: photometric = 1; break;
-        case tpPalette: photometric = 3; break;
-        case tpCMYK: photometric = 5; break;
-        case tpYCbCr: photometric = 6; break;
-        case tpCIELab: photometric = 8; break;
-        default: photometric = 2; break;
+        case tpBlackIsZero: photometric = TiffPhotometric::BlackIsZero; break;
+        case tpPalette: photometric = TiffPhotometric::Palette; break;
+        case tpCMYK: photometric = TiffPhotometric::CMYK; break;
+        case tpYCbCr: photometric = TiffPhotometric::YCbCr; break;
+        case tpCIELab: photometric = TiffPhotometric::CIELab; break;
+        default: photometric = TiffPhotometric::RGB; break;
         }
-    ifd.WriteSingleShort(262, photometric);
-    if (!params.TIFF_DocumentName.empty()) ifd.WriteString(s, 269, params.TIFF_DocumentName);
+    ifd.WriteSingleShort(TiffTag::PhotometricInterpretation, photometric);
+    if (!params.TIFF_DocumentName.empty()) ifd.WriteString(s, TiffTag::DocumentName, params.TIFF_DocumentName);
     if (IsCCITT(ctx.Compression)) {
-        ifd.WriteSingleShort(266, uint16_t(ctx.FillOrder));
-        ifd.WriteSingleShort(284, 1);
-        ifd.WriteSingleShort(327, 0);
+        ifd.WriteSingleShort(TiffTag::FillOrder, uint16_t(ctx.FillOrder));
+        ifd.WriteSingleShort(TiffTag::PlanarConfiguration, kTiffPlanarChunky);
+        ifd.WriteSingleShort(TiffTag::CleanFaxData, 0);
     }
     check();
 
@@ -501,7 +512,7 @@ int TIFFWriteStream(TStream& stream, bool append, const TIEBitmap& bitmap, TIEPr
     const int height = W.Height();
     int rowsPerStrip = height;
     int stripCount = 1;
-    if (ctx.Compression != kCompJPEG && ctx.Compression != kCompDeflate) {
+    if (ctx.Compression != JPEG && ctx.Compression != Deflate) {
         uint64_t count = params.TIFF_StripCount > 0 ? uint64_t(params.TIFF_StripCount)
                                                     : std::max<uint64_t>(1, uint64_t(height) * W.RowLen() / kStripBytes);
         count = std::min<uint64_t>(count, uint64_t(height));
@@ -512,104 +523,63 @@ int TIFFWriteStream(TStream& stream, bool append, const TIEBitmap& bitmap, TIEPr
     }
     std::vector<uint32_t> offsets(static_cast<std::size_t>(stripCount)), counts(static_cast<std::size_t>(stripCount));
     TRowSource rows(W, ctx, quantizer.get());
-    const int width = W.Width();
-    const std::size_t len = rows.Length();
-    for (int k = 0; k < stripCount && !*abort; ++k) {
-        const uint64_t stripStart = s.Position();
-        const int y0 = k * rowsPerStrip, y1 = std::min(height, y0 + rowsPerStrip);
-        switch (ctx.Compression) {
-        case kCompMH:
-            for (int y = y0; y < y1 && !*abort; ++y) EncodeMHRowAligned(rows.Row(y), width, s, ctx.FillOrder, abort);
-            break;
-        case kCompG3:
-        case kCompG4: {
-            TCCITTState state;
-            state.Reset();
-            for (int y = y0; y < y1 && !*abort; ++y) {
-                if (ctx.Compression == kCompG4)
-                    EncodeG4Row(rows.Row(y), width, s, ctx.FillOrder, abort, state);
-                else if (ctx.T4Options & 1)
-                    EncodeG3Row(rows.Row(y), width, s, ctx.FillOrder, abort, state);
-                else
-                    EncodeMHRow(rows.Row(y), width, s, true, ctx.FillOrder, abort, state);
-            }
-            if (!*abort) {
-                if (ctx.Compression == kCompG4)
-                    EncodeG4Row(nullptr, 0, s, ctx.FillOrder, abort, state);
-                else if (ctx.T4Options & 1)
-                    EncodeG3Row(nullptr, 0, s, ctx.FillOrder, abort, state);
-                else
-                    EncodeMHRow(nullptr, 0, s, false, ctx.FillOrder, abort, state);
-            }
-            break;
+    TStripFormat format;
+    format.Codec = StripCodec(ctx);
+    format.Width = W.Width();
+    format.RowBytes = rows.Length();
+    format.FillOrder = ctx.FillOrder;
+    format.ZipCompression = params.TIFF_ZIPCompression;
+    format.JPEG.Quality = ctx.jpegquality;
+    format.JPEG.ColorSpace = TIOJPEGColorSpace(ctx.jpegcolorspace);
+    format.JPEG.DpiX = format.JPEG.DpiY = 300;
+    try {
+        for (int k = 0; k < stripCount && !*abort; ++k) {
+            const uint64_t stripStart = s.Position();
+            const int y0 = k * rowsPerStrip, y1 = std::min(height, y0 + rowsPerStrip);
+            format.Rows = y1 - y0;
+            const std::unique_ptr<TStripEncoder> encoder = MakeStripEncoder(format, s, abort);
+            for (int y = y0; y < y1 && !*abort; ++y) encoder->WriteRow(rows.Row(y));
+            if (!*abort) encoder->Finish();
+            offsets[std::size_t(k)] = uint32_t(stripStart);
+            counts[std::size_t(k)] = uint32_t(s.Position() - stripStart);
         }
-        case kCompLZW: {
-            TLZWStatePtr state;
-            for (int y = y0; y < y1 && !*abort; ++y) LZWEncode(rows.Row(y), len, s, state, abort);
-            if (!*abort) LZWEncode(nullptr, 0, s, state, abort);
-            break;
-        }
-        case kCompPackBits:
-            for (int y = y0; y < y1 && !*abort; ++y) PackBitsEncodeRow(rows.Row(y), len, s, abort);
-            break;
-        case kCompDeflate: {
-            TDeflateEncoder deflate(s, params.TIFF_ZIPCompression, abort);
-            for (int y = y0; y < y1 && !*abort; ++y) deflate.Write(rows.Row(y), len);
-            if (!*abort) deflate.Finish();
-            break;
-        }
-        case kCompJPEG: {
-            TJPEGEncodeParams jp;
-            jp.Quality = ctx.jpegquality;
-            jp.ColorSpace = TIOJPEGColorSpace(ctx.jpegcolorspace);
-            jp.DpiX = jp.DpiY = 300;
-            try {
-                EncodeJPEG(W, jp, s);
-            } catch (const EVelmaroError&) {
-                if (s.Failed() || s.TooLarge()) Fail(progress, s);
-                progress.Aborting = true;
-                throw;
-            }
-            break;
-        }
-        default:
-            for (int y = y0; y < y1 && !*abort; ++y) ifd.WriteAll(s, rows.Row(y), len);
-            break;
-        }
-        offsets[std::size_t(k)] = uint32_t(stripStart);
-        counts[std::size_t(k)] = uint32_t(s.Position() - stripStart);
+    } catch (const EVelmaroError&) {
+        // An encoder that cannot code at all (zlib, libjpeg): the page is lost.
+        check();
+        progress.Aborting = true;
+        throw;
     }
     check();
     // Cancelled by the caller: the page gets no directory.
     if (*abort) return 0;
 
-    ifd.WriteSingleLong(278, uint32_t(rowsPerStrip));
-    ifd.WriteMultiLongEx(s, 273, offsets);
-    ifd.WriteMultiLongEx(s, 279, counts);
+    ifd.WriteSingleLong(TiffTag::RowsPerStrip, uint32_t(rowsPerStrip));
+    ifd.WriteMultiLongEx(s, TiffTag::StripOffsets, offsets);
+    ifd.WriteMultiLongEx(s, TiffTag::StripByteCounts, counts);
     uint16_t samples = (w1 || ctx.Photomet == tpBlackIsZero || ctx.Photomet == tpPalette) ? 1
                        : ctx.Photomet == tpCMYK                                         ? 4
                                                                                         : 3;
     if (ctx.hasalpha) ++samples;
-    ifd.WriteSingleShort(277, samples);
+    ifd.WriteSingleShort(TiffTag::SamplesPerPixel, samples);
     // Unassociated alpha: the colour samples are not premultiplied.
-    if (ctx.hasalpha) ifd.WriteSingleShort(338, 2);
-    if (ctx.Predictor == 2) ifd.WriteSingleShort(317, 2);
-    if (!params.TIFF_PageName.empty()) ifd.WriteString(s, 285, params.TIFF_PageName);
-    if (params.TIFF_XPos != 0) ifd.WriteSingleRational(s, 286, params.TIFF_XPos);
-    if (params.TIFF_YPos != 0) ifd.WriteSingleRational(s, 287, params.TIFF_YPos);
-    if (ctx.Compression == kCompG3) ifd.WriteSingleLong(292, ctx.T4Options);
-    if (ctx.Compression == kCompG4) ifd.WriteSingleLong(292, 0);
-    if (ctx.Compression == kCompG3 || ctx.Compression == kCompG4) ifd.WriteSingleLong(293, 0);
-    ifd.WriteSingleLong(254, params.TIFF_NewSubfileType);
+    if (ctx.hasalpha) ifd.WriteSingleShort(TiffTag::ExtraSamples, kTiffUnassociatedAlpha);
+    if (ctx.Predictor == 2) ifd.WriteSingleShort(TiffTag::Predictor, kTiffPredictorHorizontal);
+    if (!params.TIFF_PageName.empty()) ifd.WriteString(s, TiffTag::PageName, params.TIFF_PageName);
+    if (params.TIFF_XPos != 0) ifd.WriteSingleRational(s, TiffTag::XPosition, params.TIFF_XPos);
+    if (params.TIFF_YPos != 0) ifd.WriteSingleRational(s, TiffTag::YPosition, params.TIFF_YPos);
+    if (ctx.Compression == CCITTGroup3) ifd.WriteSingleLong(TiffTag::T4Options, ctx.T4Options);
+    if (ctx.Compression == CCITTGroup4) ifd.WriteSingleLong(TiffTag::T4Options, 0);
+    if (ctx.Compression == CCITTGroup3 || ctx.Compression == CCITTGroup4) ifd.WriteSingleLong(TiffTag::T6Options, 0);
+    ifd.WriteSingleLong(TiffTag::NewSubfileType, params.TIFF_NewSubfileType);
     if (params.TIFF_PageNumber >= 0 || params.TIFF_PageCount >= 0)
-        ifd.WriteMultiShort(s, 297,
+        ifd.WriteMultiShort(s, TiffTag::PageNumber,
                             {uint16_t(std::max(0, params.TIFF_PageNumber)), uint16_t(std::max(0, params.TIFF_PageCount))});
-    if (!params.IPTC_Data.empty()) ifd.WriteArrayOfByte(s, 33723, TIFF_TYPE_UNDEFINED, params.IPTC_Data);
-    if (!params.XMP_Data.empty()) ifd.WriteArrayOfByte(s, 700, TIFF_TYPE_BYTE, params.XMP_Data);
-    if (!params.ICC_Profile.empty()) ifd.WriteArrayOfByte(s, 34675, TIFF_TYPE_UNDEFINED, params.ICC_Profile);
-    if (!params.ImagingAnnot.empty()) ifd.WriteArrayOfByte(s, 32932, TIFF_TYPE_BYTE, params.ImagingAnnot);
-    if (!params.PS_ImageResources.empty()) ifd.WriteArrayOfByte(s, 34377, TIFF_TYPE_BYTE, params.PS_ImageResources);
-    if (!params.PS_ImageSource.empty()) ifd.WriteArrayOfByte(s, 37724, TIFF_TYPE_UNDEFINED, params.PS_ImageSource);
+    if (!params.IPTC_Data.empty()) ifd.WriteArrayOfByte(s, TiffTag::IPTC, TIFF_TYPE_UNDEFINED, params.IPTC_Data);
+    if (!params.XMP_Data.empty()) ifd.WriteArrayOfByte(s, TiffTag::XMP, TIFF_TYPE_BYTE, params.XMP_Data);
+    if (!params.ICC_Profile.empty()) ifd.WriteArrayOfByte(s, TiffTag::ICCProfile, TIFF_TYPE_UNDEFINED, params.ICC_Profile);
+    if (!params.ImagingAnnot.empty()) ifd.WriteArrayOfByte(s, TiffTag::ImagingAnnotations, TIFF_TYPE_BYTE, params.ImagingAnnot);
+    if (!params.PS_ImageResources.empty()) ifd.WriteArrayOfByte(s, TiffTag::PhotoshopImageResources, TIFF_TYPE_BYTE, params.PS_ImageResources);
+    if (!params.PS_ImageSource.empty()) ifd.WriteArrayOfByte(s, TiffTag::PhotoshopImageSource, TIFF_TYPE_UNDEFINED, params.PS_ImageSource);
     if (quantizer && ctx.Photomet == tpPalette) {
         const std::vector<uint32_t>& pal = quantizer->Palette();
         const std::size_t n = pal.size();
@@ -619,7 +589,7 @@ int TIFFWriteStream(TStream& stream, bool append, const TIEBitmap& bitmap, TIEPr
             map[n + i] = uint16_t(((pal[i] >> 8) & 255) * 257);
             map[2 * n + i] = uint16_t((pal[i] & 255) * 257);
         }
-        ifd.WriteMultiShort(s, 320, map);
+        ifd.WriteMultiShort(s, TiffTag::ColorMap, map);
     }
     check();
 

@@ -23,10 +23,12 @@ static_assert(
         return true;
     }(),
     "the multiply-shift must divide every luminance sum by 100 exactly");
-// The vector rows hold S in signed 16-bit lanes.
+// The vector rows hold S in signed 16-bit lanes, and form it as green and
+// red weighted in one step plus blue shifted left by 3.
 static_assert(kMaxSum + 100 <= 32767);
+static_assert(LuminanceSum(255, 255, 255) == kMaxSum && kLuminanceBlue == 8);
 
-inline uint32_t LumaSum(const uint8_t* p) { return 8u * p[0] + 71u * p[1] + 21u * p[2]; }
+inline uint32_t LumaSum(const uint8_t* p) { return LuminanceSum(p[2], p[1], p[0]); }
 
 // Pixels [from, width) of a blue, green, red row: the packed 1-bit row, the
 // pixel x at bit 7 - x % 8 of byte x / 8; `from` is a multiple of 8. The bits
@@ -103,7 +105,7 @@ constexpr TShuffle kSpread0 = Spread(0), kSpread1 = Spread(1), kSpread2 = Spread
 constexpr TShuffle kReverse = Reverse();
 constexpr TShuffle kWeights = [] {
     TShuffle m{};
-    for (int i = 0; i < 32; ++i) m.Index[i] = i % 2 ? 21 : 71;
+    for (int i = 0; i < 32; ++i) m.Index[i] = int8_t(i % 2 ? kLuminanceRed : kLuminanceGreen);
     return m;
 }();
 

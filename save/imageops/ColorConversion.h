@@ -1,11 +1,10 @@
 #pragma once
 // The colour modes of the output: grey and black and white. Both use the
-// luminance L = (21 red + 71 green + 8 blue) div 100.
+// luminance L = (21 red + 71 green + 8 blue) div 100 (Luminance).
+#include "Luminance.h"
 #include "TIEBitmap.h"
 
 #include <cstdint>
-
-inline int GreyLevel(int red, int green, int blue) { return (21 * red + 71 * green + 8 * blue) / 100; }
 
 // Every pixel becomes (L, L, L); the bitmap is made 24-bit first when it is not.
 void ConvertToGrey(TIEBitmap& bitmap);

@@ -148,8 +148,8 @@ TEST(PDFObjects, DictionaryKeepsOrderInsertsAndFindsKeysIgnoringCase)
     TIEPDFDictionaryObject d;
     d.AddInteger("Length", 5);
     d.AddName("Filter", "RunLengthDecode");
-    d.Insert(0, "Type", new TIEPDFNameObject("XObject"));
-    d.Insert(1, "Subtype", new TIEPDFNameObject("Image"));
+    d.Insert(0, "Type", std::make_unique<TIEPDFNameObject>("XObject"));
+    d.Insert(1, "Subtype", std::make_unique<TIEPDFNameObject>("Image"));
     d.AddInteger("length", 7); // a second entry of the same key: lookups find the first
     EXPECT_EQ(Text(d), "<< /Type /XObject\n/Subtype /Image\n/Length 5\n/Filter /RunLengthDecode\n/length 7\n>>");
     auto* length = dynamic_cast<TIEPDFIntegerObject*>(d.Get("LENGTH"));
@@ -160,23 +160,24 @@ TEST(PDFObjects, DictionaryKeepsOrderInsertsAndFindsKeysIgnoringCase)
     EXPECT_EQ(dynamic_cast<TIEPDFIntegerObject*>(d.Get("Length"))->Value, 7);
 }
 
-TEST(PDFObjects, ContainersDestroyOnlyTheElementsTheyOwn)
+TEST(PDFObjects, ContainersDestroyTheirElementsAndReferencesOwnNothing)
 {
     static int alive = 0;
     struct Counted : TIEPDFIntegerObject {
         Counted() : TIEPDFIntegerObject(0) { ++alive; }
         ~Counted() override { --alive; }
     };
-    Counted shared; // owned by this scope, lent to the containers
-    shared.DontFree = true;
+    Counted shared; // an indirect object: owned by this scope, referred to by number
+    shared.Index = 7;
     {
         TIEPDFDictionaryObject d;
-        d.Add("Owned", new Counted);
-        d.Add("Lent", &shared);
+        d.Add("Owned", std::make_unique<Counted>());
+        d.AddRef("Shared", shared.Index);
         auto* a = d.Add("Arr", std::make_unique<TIEPDFArrayObject>());
-        a->Add(new Counted);
-        a->Add(&shared);
+        a->Add(std::make_unique<Counted>());
+        a->AddRef(shared.Index);
         EXPECT_EQ(alive, 3);
+        EXPECT_EQ(Text(d), "<< /Owned 0\n/Shared 7 0 R\n/Arr [0 7 0 R ]\n>>");
     }
     EXPECT_EQ(alive, 1);
 }

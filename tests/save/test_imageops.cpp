@@ -322,7 +322,7 @@ TEST(ColorConversion, NarrowAndOddWidthsPackTheirLastByte)
             for (int y = 0; y < 5; ++y) {
                 for (int x = 0; x < w; ++x) {
                     const uint32_t rgb = page.GetRGB(x, y);
-                    const int l = GreyLevel(int(rgb >> 16), int(rgb >> 8 & 0xFF), int(rgb & 0xFF));
+                    const int l = Luminance(int(rgb >> 16), int(rgb >> 8 & 0xFF), int(rgb & 0xFF));
                     EXPECT_EQ(bw.GetBit(x, y), l >= threshold) << "width " << w << " x " << x;
                     EXPECT_EQ(grey.GetRGB(x, y), uint32_t(l) * 0x010101u) << "width " << w << " x " << x;
                 }

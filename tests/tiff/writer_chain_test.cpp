@@ -2,6 +2,7 @@
 // foreign files, and the page list's save with progress and cancel.
 #include "TIETIFFFileWriter.h"
 #include "TIETIFFPageList.h"
+#include "TiffTags.h"
 #include "VelmaroError.h"
 #include "writer_support.h"
 
@@ -26,7 +27,7 @@ TIOParams G4Params(int index)
 std::vector<uint32_t> WidthsInChainOrder(const std::vector<uint8_t>& file)
 {
     std::vector<uint32_t> widths;
-    for (const RawDirectory& d : ParseDirectories(file)) widths.push_back(d.Find(256)->value);
+    for (const RawDirectory& d : ParseDirectories(file)) widths.push_back(d.Find(TiffTag::ImageWidth)->value);
     return widths;
 }
 

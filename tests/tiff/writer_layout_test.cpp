@@ -2,6 +2,7 @@
 // photometric, sample layout, predictor, strips, tags, and where the blocks
 // lie in the file.
 #include "TTIFFWriterContext.h"
+#include "TiffTags.h"
 #include "writer_support.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,10 @@ TEST(TIFFWriterLayout, BilevelUncompressedStoresTheRowsAsTheyAre)
     ASSERT_EQ(WritePage(file, page, p), 1);
     const auto dirs = ParseDirectories(file);
     ASSERT_EQ(dirs.size(), 1u);
-    EXPECT_EQ(dirs[0].Find(262)->value, 1u) << "1 = white stored as is: black-is-zero";
-    EXPECT_EQ(dirs[0].Find(259)->value, 1u);
-    const uint32_t at = dirs[0].Find(273)->value;
-    ASSERT_EQ(dirs[0].Find(279)->value, 5u * 9);
+    EXPECT_EQ(dirs[0].Find(TiffTag::PhotometricInterpretation)->value, 1u) << "1 = white stored as is: black-is-zero";
+    EXPECT_EQ(dirs[0].Find(TiffTag::Compression)->value, 1u);
+    const uint32_t at = dirs[0].Find(TiffTag::StripOffsets)->value;
+    ASSERT_EQ(dirs[0].Find(TiffTag::StripByteCounts)->value, 5u * 9);
     for (int y = 0; y < 9; ++y)
         EXPECT_TRUE(std::equal(page.Scanline(y), page.Scanline(y) + 5, file.begin() + at + 5 * y)) << "row " << y;
 }
@@ -50,7 +51,7 @@ TEST(TIFFWriterLayout, GroupFourIsWhiteIsZeroAndDecodesToThePage)
         ASSERT_TRUE(d.ok);
         EXPECT_EQ(d.photometric, PHOTOMETRIC_MINISWHITE);
         EXPECT_EQ(d.fillOrder, fillOrder);
-        EXPECT_EQ(ParseDirectories(file)[0].Find(266)->value, uint32_t(fillOrder)) << "FillOrder is written for CCITT";
+        EXPECT_EQ(ParseDirectories(file)[0].Find(TiffTag::FillOrder)->value, uint32_t(fillOrder)) << "FillOrder is written for CCITT";
         // White paper decodes as white.
         EXPECT_EQ(d.Color(99, 29), page.GetRGB(99, 29));
         int diff = 0;
@@ -111,20 +112,20 @@ TEST(TIFFWriterLayout, RequestsAreNormalised)
         const auto dirs = ParseDirectories(file);
         ASSERT_EQ(dirs.size(), 1u);
         const RawDirectory& d = dirs[0];
-        EXPECT_EQ(d.Find(259)->value, c.compressionTag);
-        EXPECT_EQ(d.Find(262)->value, c.photometric);
-        EXPECT_EQ(d.Find(277)->value, c.samples);
-        const RawEntry* bps = d.Find(258);
+        EXPECT_EQ(d.Find(TiffTag::Compression)->value, c.compressionTag);
+        EXPECT_EQ(d.Find(TiffTag::PhotometricInterpretation)->value, c.photometric);
+        EXPECT_EQ(d.Find(TiffTag::SamplesPerPixel)->value, c.samples);
+        const RawEntry* bps = d.Find(TiffTag::BitsPerSample);
         ASSERT_EQ(bps->count, c.bitsPerSample.size());
         for (std::size_t i = 0; i < c.bitsPerSample.size(); ++i) {
             const uint16_t v = bps->count <= 2 ? uint16_t(bps->value >> (16 * i)) : U16(file, bps->value + 2 * i);
             EXPECT_EQ(v, c.bitsPerSample[i]);
         }
-        EXPECT_EQ(d.Find(317) != nullptr, c.predictor);
+        EXPECT_EQ(d.Find(TiffTag::Predictor) != nullptr, c.predictor);
         if (c.predictor) {
-            EXPECT_EQ(d.Find(317)->value, 2u);
+            EXPECT_EQ(d.Find(TiffTag::Predictor)->value, 2u);
         }
-        EXPECT_EQ(d.Find(320) != nullptr, c.photometric == 3) << "ColorMap only on palette pages";
+        EXPECT_EQ(d.Find(TiffTag::ColorMap) != nullptr, c.photometric == 3) << "ColorMap only on palette pages";
         EXPECT_EQ(p.BitsPerSample, c.normalisedBps);
         EXPECT_EQ(p.SamplesPerPixel, c.normalisedSpp);
     }
@@ -262,11 +263,11 @@ TEST(TIFFWriterLayout, StripCounts)
         std::vector<uint8_t> file;
         ASSERT_EQ(WritePage(file, page, p), 1);
         const RawDirectory d = ParseDirectories(file).at(0);
-        const RawEntry* offsets = d.Find(273);
-        const RawEntry* counts = d.Find(279);
+        const RawEntry* offsets = d.Find(TiffTag::StripOffsets);
+        const RawEntry* counts = d.Find(TiffTag::StripByteCounts);
         ASSERT_EQ(offsets->count, c.rows.size());
         ASSERT_EQ(counts->count, c.rows.size());
-        EXPECT_EQ(d.Find(278)->value, c.rows[0]);
+        EXPECT_EQ(d.Find(TiffTag::RowsPerStrip)->value, c.rows[0]);
         const uint32_t rowBytes = uint32_t(c.format == TIEPixelFormat::ie1g ? (c.width + 7) / 8 : c.width * 3);
         uint32_t expectAt = offsets->count == 1 ? offsets->value : U32(file, offsets->value);
         for (std::size_t k = 0; k < c.rows.size(); ++k) {
@@ -302,9 +303,12 @@ TEST(TIFFWriterLayout, TwoPageGroupFourFile)
         int64_t value; // -1: an offset, checked below
     };
     const Expect want[] = {
-        {254, 4, 1, 0},    {256, 4, 1, 2480}, {257, 4, 1, 3508}, {258, 3, 1, 1},  {259, 3, 1, 4},  {262, 3, 1, 0},
-        {266, 3, 1, 1},    {273, 4, 2, -1},   {277, 3, 1, 1},    {278, 4, 1, 1754}, {279, 4, 2, -1}, {282, 5, 1, 8},
-        {283, 5, 1, 16},   {284, 3, 1, 1},    {292, 4, 1, 0},    {293, 4, 1, 0},  {296, 3, 1, 2},  {327, 3, 1, 0},
+        {TiffTag::NewSubfileType, 4, 1, 0}, {TiffTag::ImageWidth, 4, 1, 2480}, {TiffTag::ImageLength, 4, 1, 3508},
+        {TiffTag::BitsPerSample, 3, 1, 1}, {TiffTag::Compression, 3, 1, 4}, {TiffTag::PhotometricInterpretation, 3, 1, 0},
+        {TiffTag::FillOrder, 3, 1, 1}, {TiffTag::StripOffsets, 4, 2, -1}, {TiffTag::SamplesPerPixel, 3, 1, 1},
+        {TiffTag::RowsPerStrip, 4, 1, 1754}, {TiffTag::StripByteCounts, 4, 2, -1}, {TiffTag::XResolution, 5, 1, 8},
+        {TiffTag::YResolution, 5, 1, 16}, {TiffTag::PlanarConfiguration, 3, 1, 1}, {TiffTag::T4Options, 4, 1, 0},
+        {TiffTag::T6Options, 4, 1, 0}, {TiffTag::ResolutionUnit, 3, 1, 2}, {TiffTag::CleanFaxData, 3, 1, 0},
     };
     ASSERT_EQ(d.entries.size(), std::size(want));
     for (std::size_t i = 0; i < std::size(want); ++i) {
@@ -321,7 +325,7 @@ TEST(TIFFWriterLayout, TwoPageGroupFourFile)
     EXPECT_EQ(U32(file, 12), 1u);
     EXPECT_EQ(U32(file, 16), 300u);
     EXPECT_EQ(U32(file, 20), 1u);
-    const uint32_t offs = d.Find(273)->value, cnts = d.Find(279)->value;
+    const uint32_t offs = d.Find(TiffTag::StripOffsets)->value, cnts = d.Find(TiffTag::StripByteCounts)->value;
     EXPECT_EQ(U32(file, offs), 24u);
     EXPECT_EQ(U32(file, offs + 4), 24 + U32(file, cnts));
     EXPECT_GE(offs, U32(file, offs + 4) + U32(file, cnts + 4));
@@ -331,7 +335,7 @@ TEST(TIFFWriterLayout, TwoPageGroupFourFile)
     // Page 2 follows page 1's directory and carries its own resolution.
     EXPECT_EQ(d.next, dirs[1].offset);
     EXPECT_EQ(dirs[1].next, 0u);
-    const uint32_t xres2 = dirs[1].Find(282)->value;
+    const uint32_t xres2 = dirs[1].Find(TiffTag::XResolution)->value;
     EXPECT_GT(xres2, d.offset);
     EXPECT_EQ(U32(file, xres2), 200u);
     EXPECT_EQ(U32(file, xres2 + 4), 1u);
@@ -382,7 +386,7 @@ TEST(TIFFWriterLayout, OptionalTextAndPositionTags)
     p.DpiY = 75;
     std::vector<uint8_t> file;
     ASSERT_EQ(WritePage(file, MakeRGBPage(9, 5), p), 1);
-    EXPECT_EQ(ParseDirectories(file).at(0).Find(287), nullptr) << "zero positions are not written";
+    EXPECT_EQ(ParseDirectories(file).at(0).Find(TiffTag::YPosition), nullptr) << "zero positions are not written";
     const std::string path = dir.File("tags.tif");
     WriteBytes(path, file);
     TIFF* tif = TIFFOpen(path.c_str(), "r");
