@@ -130,6 +130,49 @@ std::vector<TBoxWord> BboxWords(const std::string& html)
     return words;
 }
 
+// One character of MuPDF's XML: itself, or a reference "&#xHH;" in UTF-8.
+std::string XmlChar(const std::string& c)
+{
+    if (c.rfind("&#x", 0) != 0) return c;
+    const unsigned long u = std::stoul(c.substr(3), nullptr, 16);
+    std::string s;
+    if (u < 0x80) {
+        s += char(u);
+    } else if (u < 0x800) {
+        s += char(0xC0 | (u >> 6)), s += char(0x80 | (u & 0x3F));
+    } else {
+        s += char(0xE0 | (u >> 12)), s += char(0x80 | ((u >> 6) & 0x3F)), s += char(0x80 | (u & 0x3F));
+    }
+    return s;
+}
+
+// MuPDF's structured text: characters with their quads, in lines; a word is
+// a run of characters up to a space (MuPDF puts one where it sees a gap) or
+// the end of a line.
+std::vector<TBoxWord> MupdfWords(const std::string& xml)
+{
+    static const std::regex item(
+        R"re(<line |<char quad="([-0-9.]+) ([-0-9.]+) [-0-9.]+ [-0-9.]+ [-0-9.]+ [-0-9.]+ ([-0-9.]+) ([-0-9.]+)"[^>]* c="([^"]*)"/>)re");
+    std::vector<TBoxWord> words;
+    bool open = false;
+    const double px = 300.0 / 72;
+    for (std::sregex_iterator it(xml.begin(), xml.end(), item), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        if (!m[5].matched || m[5] == " ") {
+            open = false;
+            continue;
+        }
+        const TRect r{std::stod(m[1]) * px, std::stod(m[2]) * px, std::stod(m[3]) * px, std::stod(m[4]) * px};
+        if (!open) words.push_back({"", r});
+        TBoxWord& w = words.back();
+        w.Text += XmlChar(m[5]);
+        w.Box = {std::min(w.Box.Left, r.Left), std::min(w.Box.Top, r.Top), std::max(w.Box.Right, r.Right),
+                 std::max(w.Box.Bottom, r.Bottom)};
+        open = true;
+    }
+    return words;
+}
+
 std::vector<std::string> NonEmptyLines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -173,19 +216,25 @@ TEST(OcrTextLayer, ReadersFindTheRecognisedWordsInOrderOnTheDrawnWords)
         ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 " + pdf + " -", &out), 0) << out;
         EXPECT_EQ(NonEmptyLines(out), c.Lines) << out;
 
+        // Poppler (pdftotext -bbox) and MuPDF (its structured text) both put
+        // every word on the drawn word, and exactly where the layer meant it.
         ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 -bbox " + pdf + " " + (dir / "bbox.html"), &out), 0) << out;
-        const std::vector<TBoxWord> words = BboxWords(pdftest::ReadAll(dir / "bbox.html"));
-        ASSERT_EQ(words.size(), fixture.Words.size());
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            const TDrawnWord& drawn = fixture.Words[i];
-            EXPECT_EQ(words[i].Text, drawn.Text);
-            EXPECT_GE(IoU(words[i].Box, drawn.Logical), 0.7) << drawn.Text;
-            // And exactly where the layer meant to put it.
-            const TOcrBox meant = TOcrTextLayer::LayerBox(page, page.Words[i]);
-            EXPECT_GE(IoU(words[i].Box, {double(meant.Left), double(meant.Top), double(meant.Right),
-                                         double(meant.Bottom)}),
-                      0.95)
-                << drawn.Text;
+        ASSERT_EQ(RunCommand("mutool draw -q -F stext -o " + (dir / "stext.xml") + " " + pdf, &out), 0) << out;
+        for (const auto& [reader, words] :
+             {std::pair{"Poppler", BboxWords(pdftest::ReadAll(dir / "bbox.html"))},
+              std::pair{"MuPDF", MupdfWords(pdftest::ReadAll(dir / "stext.xml"))}}) {
+            SCOPED_TRACE(reader);
+            ASSERT_EQ(words.size(), fixture.Words.size());
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                const TDrawnWord& drawn = fixture.Words[i];
+                EXPECT_EQ(words[i].Text, drawn.Text);
+                EXPECT_GE(IoU(words[i].Box, drawn.Logical), 0.7) << drawn.Text;
+                const TOcrBox meant = TOcrTextLayer::LayerBox(page, page.Words[i]);
+                EXPECT_GE(IoU(words[i].Box, {double(meant.Left), double(meant.Top), double(meant.Right),
+                                             double(meant.Bottom)}),
+                          0.95)
+                    << drawn.Text;
+            }
         }
 
         EXPECT_EQ(RunCommand("qpdf --check " + pdf, &out), 0) << out;
