@@ -474,34 +474,66 @@ TEST(Jbig2RoundTrip, CorpusPagesDecodeIdentically)
         GTEST_SKIP() << "scan corpus not found at " << VELMARO_CORPUS_DIR;
 }
 
+namespace {
+
+void ExpectPopplerDecodesTo(const std::vector<uint8_t>& globals, const std::vector<uint8_t>& stream,
+                            const TBilevel& page)
+{
+    const TJbig2Decoded d = DecodeWithPoppler(globals, stream, page.width, page.height);
+    ASSERT_TRUE(d.ok) << d.log;
+    EXPECT_EQ(d.log, "") << "Poppler complained";
+    ASSERT_EQ(d.image.width, page.width);
+    ASSERT_EQ(d.image.height, page.height);
+    EXPECT_TRUE(SameBilevel(page, d.image.bits)) << "Poppler decodes other pixels";
+}
+
+bool HavePdfimages()
+{
+    return std::system("command -v pdfimages >/dev/null 2>&1") == 0;
+}
+
+} // namespace
+
 // The same streams read by Poppler, as a PDF reader meets them: a generic
 // page, a page with its own dictionary, and pages sharing a globals stream.
 TEST(Jbig2RoundTrip, PopplerDecodesTheStreamsInAPdf)
 {
-    if (std::system("command -v pdfimages >/dev/null 2>&1") != 0)
+    if (!HavePdfimages())
         GTEST_SKIP() << "pdfimages (poppler-utils) is not installed";
     const std::vector<TBilevel> pages = {RenderText(kPageOne, 900, 260, 28), RenderText(kPageTwo, 900, 200, 28),
                                          MakeNoise(121, 80, 9)};
     const TJbig2Output shared = Encode(pages);
     const TJbig2Output alone = Encode({pages[0]});
     ASSERT_FALSE(shared.globals.empty());
-    struct TCase {
-        const char* name;
-        const std::vector<uint8_t>& globals;
-        const std::vector<uint8_t>& stream;
-        const TBilevel& page;
-    };
-    const TCase cases[] = {{"text page with its own dictionary", alone.globals, alone.pages[0], pages[0]},
-                           {"text page 1 with globals", shared.globals, shared.pages[0], pages[0]},
-                           {"text page 2 with globals", shared.globals, shared.pages[1], pages[1]},
-                           {"generic page, width 121", shared.globals, shared.pages[2], pages[2]}};
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const TJbig2Decoded d = DecodeWithPoppler(c.globals, c.stream, c.page.width, c.page.height);
-        ASSERT_TRUE(d.ok) << d.log;
-        EXPECT_EQ(d.log, "") << "Poppler complained";
-        ASSERT_EQ(d.image.width, c.page.width);
-        ASSERT_EQ(d.image.height, c.page.height);
-        EXPECT_TRUE(SameBilevel(c.page, d.image.bits)) << "Poppler decodes other pixels";
+    {
+        SCOPED_TRACE("text page with its own dictionary");
+        ExpectPopplerDecodesTo(alone.globals, alone.pages[0], pages[0]);
+    }
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "page " << i + 1 << " of three sharing globals");
+        ExpectPopplerDecodesTo(shared.globals, shared.pages[i], pages[i]);
+    }
+}
+
+// Real pages through Poppler: the clean patent page (symbols in its own
+// dictionary) and the fax document (symbols in globals shared by three pages).
+TEST(Jbig2RoundTrip, PopplerDecodesCorpusPages)
+{
+    if (!HavePdfimages())
+        GTEST_SKIP() << "pdfimages (poppler-utils) is not installed";
+    TBilevel patent;
+    const std::vector<TBilevel> fax = LoadCorpusTiffPages("documents/total-pages-zero.tif");
+    if (!LoadCorpusBilevel("text/png/patent.norm.png", patent) || fax.empty())
+        GTEST_SKIP() << "scan corpus not found at " << VELMARO_CORPUS_DIR;
+    {
+        SCOPED_TRACE("patent");
+        const TJbig2Output out = Encode({patent});
+        ExpectPopplerDecodesTo(out.globals, out.pages[0], patent);
+    }
+    const TJbig2Output out = Encode(fax);
+    ASSERT_FALSE(out.globals.empty());
+    for (std::size_t i = 0; i < fax.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "total-pages-zero page " << i + 1);
+        ExpectPopplerDecodesTo(out.globals, out.pages[i], fax[i]);
     }
 }
