@@ -23,6 +23,12 @@ bool IsGreyPlain(const uint8_t* bgr, int from, int width)
     return diff == 0;
 }
 
+void PackNibblesPlain(const uint8_t* grey, uint8_t* packed, int from, int width)
+{
+    for (int x = from; x + 1 < width; x += 2) packed[x / 2] = uint8_t((grey[x] & 0xF0) | grey[x + 1] >> 4);
+    if (width & 1) packed[width / 2] = uint8_t(grey[width - 1] & 0xF0);
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 // Byte j of the 48 written takes level j / 3.
 __attribute__((target("ssse3"))) void SpreadSsse3(const uint8_t* grey, uint8_t* bgr, int width)
@@ -85,6 +91,25 @@ __attribute__((target("ssse3"))) bool IsGreySsse3(const uint8_t* bgr, int width)
     return IsGreyPlain(bgr, x, width);
 }
 
+#if defined(__SSE2__)
+// Two neighbours as one little-endian word: the first level's high half
+// stays where it is, the second's moves down to the low four bits; the
+// words' low bytes are then packed side by side (SSE2, every x86-64).
+void PackNibblesSse2(const uint8_t* grey, uint8_t* packed, int width)
+{
+    const __m128i high = _mm_set1_epi16(0x00F0);
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x + 16));
+        const __m128i pa = _mm_or_si128(_mm_and_si128(a, high), _mm_srli_epi16(a, 12));
+        const __m128i pb = _mm_or_si128(_mm_and_si128(b, high), _mm_srli_epi16(b, 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(packed + x / 2), _mm_packus_epi16(pa, pb));
+    }
+    PackNibblesPlain(grey, packed, x, width);
+}
+#endif
+
 const bool kHaveSsse3 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("ssse3") != 0;
@@ -115,4 +140,13 @@ bool RowIsGrey(const uint8_t* bgr, int width)
     if (kHaveSsse3) return IsGreySsse3(bgr, width);
 #endif
     return IsGreyPlain(bgr, 0, width);
+}
+
+void PackGreyNibbles(const uint8_t* grey, uint8_t* packed, int width)
+{
+#if defined(__SSE2__)
+    PackNibblesSse2(grey, packed, width);
+#else
+    PackNibblesPlain(grey, packed, 0, width);
+#endif
 }

@@ -150,6 +150,7 @@ public:
                 const uint8_t bgr[3] = {uint8_t(g), uint8_t(g), uint8_t(g)};
                 FGreyIndex[std::size_t(g)] = uint8_t(FQ->Index(bgr));
                 FGreyIdentity = FGreyIdentity && FGreyIndex[std::size_t(g)] == g;
+                FGreyNibbles = FGreyNibbles && FGreyIndex[std::size_t(g)] == g >> 4;
             }
     }
     std::size_t Length() const { return FLength; }
@@ -219,6 +220,11 @@ private:
                 FQ->IndexRow(s, width, d);
             return;
         }
+        if (bps == 4 && FQ->IsGray() && FGreyNibbles) {
+            GatherGreyRow(s, FIndexes.data(), width);
+            PackGreyNibbles(FIndexes.data(), d, width);
+            return;
+        }
         const uint8_t* index = Indexes(s, width);
         if (bps == 16) {
             for (int x = 0; x < width; ++x) {
@@ -268,7 +274,8 @@ private:
     std::size_t FLength = 0;
     std::vector<uint8_t> FRow;
     std::array<uint8_t, 256> FGreyIndex{};
-    bool FGreyIdentity = true;
+    bool FGreyIdentity = true; // 256 levels: the index is the level
+    bool FGreyNibbles = true;  // 16 levels: the index is the level's high half
     std::vector<uint8_t> FIndexes;
 };
 

@@ -60,3 +60,21 @@ TEST(RowSpread, RowIsGreyFindsOneOddByteAnywhere)
         }
     }
 }
+
+TEST(RowSpread, PackGreyNibblesKeepsEachLevelsHighHalfInPixelOrder)
+{
+    for (int w : kWidths) {
+        SCOPED_TRACE(w);
+        const std::vector<uint8_t> grey = Levels(w);
+        std::vector<uint8_t> packed(std::size_t(w + 1) / 2 + 1, 0xEE);
+        PackGreyNibbles(grey.data(), packed.data(), w);
+        for (int x = 0; x < w; ++x) {
+            const int nibble = x % 2 == 0 ? packed[std::size_t(x / 2)] >> 4 : packed[std::size_t(x / 2)] & 15;
+            ASSERT_EQ(nibble, grey[std::size_t(x)] * 16 / 256) << x;
+        }
+        if (w % 2 == 1) {
+            EXPECT_EQ(packed[std::size_t(w / 2)] & 15, 0);
+        }
+        EXPECT_EQ(packed.back(), 0xEE) << "wrote past the row";
+    }
+}
