@@ -142,6 +142,25 @@ TEST_P(WriterRoundTrip, OnePixelPage)
     ExpectSamePixels(c, src, d);
 }
 
+// A request for two samples (grey and alpha) is stored as grey: the pixels
+// of a 1-bit page survive it.
+TEST(WriterRequests, BilevelPageAskedForTwoSamplesKeepsItsPixels)
+{
+    QuietLibtiff();
+    TempDir dir;
+    const TIEBitmap src = MakeBilevelPage(77, 53);
+    TIOParams p;
+    p.BitsPerSample = 8;
+    p.SamplesPerPixel = 2;
+    const DecodedPage d = RoundTrip(dir, src, p);
+    ASSERT_TRUE(d.ok);
+    for (uint32_t y = 0; y < 53; ++y)
+        for (uint32_t x = 0; x < 77; ++x) {
+            const uint32_t got = d.spp == 1 && d.bps == 8 ? d.Sample(x, y, 0) * 0x010101u : d.Color(x, y);
+            ASSERT_EQ(got, src.GetRGB(int(x), int(y))) << x << "," << y;
+        }
+}
+
 const Case kCases[] = {
     {"bilevel_none", Layout::Bilevel, ioTIFF_UNCOMPRESSED, 1, 0},
     {"bilevel_mh", Layout::Bilevel, ioTIFF_CCITT1D, 2, 3},
