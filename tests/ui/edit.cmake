@@ -1,6 +1,6 @@
 # Tests of the page-editing tools (included by tests/ui/CMakeLists.txt).
 # Qt Test under the offscreen platform.
-foreach(t test_edit_frame test_edit_brush)
+foreach(t test_edit_frame test_edit_brush test_edit_undo)
   add_executable(${t} ${CMAKE_CURRENT_LIST_DIR}/${t}.cpp ${CMAKE_CURRENT_LIST_DIR}/test_edit_fixture.h)
   target_link_libraries(${t} PRIVATE velmaro_uiedit Qt6::Test)
   target_compile_definitions(${t} PRIVATE VELMARO_CORPUS_DIR="${VELMARO_CORPUS_DIR}")

@@ -28,15 +28,6 @@ QImage Shown(const TEditFixture& f)
     return f.View->Image().convertToFormat(QImage::Format_RGB32);
 }
 
-void Stroke(TEditFixture& f, QPointF from, QPointF to, int steps = 4)
-{
-    TBrushTool& t = f.Brush().Tool();
-    t.MousePress(*f.View, from, {});
-    for (int i = 1; i <= steps; ++i)
-        t.MouseMove(*f.View, from + (to - from) * (double(i) / steps), {});
-    t.MouseRelease(*f.View, to, {});
-}
-
 // A fixture showing one page in the brush mode.
 void ShowInBrushMode(TEditFixture& f)
 {
@@ -69,7 +60,7 @@ void TestEditBrush::startsBlackCircleSize20()
     TEditFixture f;
     TBrushCard& b = f.Brush();
     QVERIFY(b.fInitialized);
-    QCOMPARE(f.View->UndoLimit(), 20);
+    QCOMPARE(f.Undo().UndoLimit(), 20);
     QCOMPARE(b.cmbBrushShape->currentIndex(), 0);
     QCOMPARE(b.cmbColorBrush->currentIndex(), 0);
     QCOMPARE(b.seSizeBrush->value(), 20);
@@ -139,7 +130,7 @@ void TestEditBrush::crossOutPaintsOpaqueColour()
     f.AddPage(TextPage(200, 100));
     ShowInBrushMode(f);
     f.Brush().seSizeBrush->setValue(10);
-    Stroke(f, {20, 50}, {180, 50});
+    f.Stroke({20, 50}, {180, 50});
     const QImage page = Shown(f);
     QCOMPARE(page.pixel(100, 50), qRgb(0, 0, 0));
     QCOMPARE(page.pixel(20, 50), qRgb(0, 0, 0));
@@ -158,16 +149,16 @@ void TestEditBrush::highlightKeepsBlackTextBlack()
     b.seSizeBrush->setValue(40);
     // Back and forth over the same place: multiplied once, not twice.
     TBrushTool& t = b.Tool();
-    t.MousePress(*f.View, {20, 50}, {});
-    t.MouseMove(*f.View, {180, 50}, {});
-    t.MouseMove(*f.View, {30, 50}, {});
-    t.MouseRelease(*f.View, {30, 50}, {});
+    t.MousePress(*f.View, f.Mouse({20, 50}));
+    t.MouseMove(*f.View, f.Mouse({180, 50}, Qt::NoButton));
+    t.MouseMove(*f.View, f.Mouse({30, 50}, Qt::NoButton));
+    t.MouseRelease(*f.View, f.Mouse({30, 50}));
     const QImage page = Shown(f);
     QCOMPARE(page.pixel(75, 50), qRgb(0, 0, 0));       // print stays black
     QCOMPARE(page.pixel(120, 50), qRgb(255, 255, 0));  // paper takes the colour
     QCOMPARE(page.pixel(120, 5), qRgb(255, 255, 255)); // outside the stroke
     // A second stroke over it multiplies again: yellow on yellow stays yellow.
-    Stroke(f, {100, 50}, {140, 50});
+    f.Stroke({100, 50}, {140, 50});
     QCOMPARE(Shown(f).pixel(120, 50), qRgb(255, 255, 0));
 }
 
@@ -193,13 +184,13 @@ void TestEditBrush::paintModes()
     b.seSizeBrush->setValue(10);
     b.cmbPaintMode->setCurrentIndex(mode);
     b.BrushControlChange();
-    Stroke(f, {30, 30}, {210, 30}, 9);
+    f.Stroke({30, 30}, {210, 30}, 9);
     const QImage page = Shown(f);
     int painted = 0;
     for (int x = 30; x <= 210; ++x)
         painted += page.pixel(x, 30) == qRgb(0, 0, 0);
     QVERIFY2(painted >= minPainted && painted <= maxPainted, qPrintable(QString::number(painted)));
-    QCOMPARE(f.View->UndoCount(), 1); // one stroke, one step
+    QCOMPARE(f.Undo().UndoCount(), 1); // one stroke, one step
 }
 
 void TestEditBrush::strokeKeptInCopyAndThumbnail()
@@ -211,7 +202,7 @@ void TestEditBrush::strokeKeptInCopyAndThumbnail()
     ShowInBrushMode(f);
     QVERIFY(!QFile::exists(CopyPath(f, a))); // showing a page writes nothing
     QVERIFY(!f.Record(a).BrushYES());
-    Stroke(f, {10, 40}, {110, 40});
+    f.Stroke({10, 40}, {110, 40});
     QVERIFY(f.Record(a).BrushYES());
     QVERIFY(f.Brush().itmUndo->isEnabled());
     QCOMPARE(LoadCopy(f, a), Shown(f));
@@ -234,11 +225,11 @@ void TestEditBrush::twentyOneStrokesTwentyUndos()
     const QImage clean = Shown(f);
     QImage afterFirst;
     for (int i = 0; i < 21; ++i) {
-        Stroke(f, {5.0 + 10 * i, 10}, {5.0 + 10 * i, 50}, 2);
+        f.Stroke({5.0 + 10 * i, 10}, {5.0 + 10 * i, 50}, 2);
         if (i == 0)
             afterFirst = Shown(f);
     }
-    QCOMPARE(f.View->UndoCount(), 20);
+    QCOMPARE(f.Undo().UndoCount(), 20);
     int undos = 0;
     while (f.Brush().itmUndo->isEnabled()) {
         f.Brush().itmUndoItemClick();
@@ -259,7 +250,7 @@ void TestEditBrush::turnedPaintedPageKeepsStrokes()
     ShowInBrushMode(f);
     f.Record(tag).CropPos() = TRectangle(10, 20, 50, 30);
     f.Brush().seSizeBrush->setValue(6);
-    Stroke(f, {20, 30}, {40, 30}); // near the top-left
+    f.Stroke({20, 30}, {40, 30}); // near the top-left
     f.Rotator().btnRotateRightItemClick();
     QCOMPARE(f.Record(tag).Rotate(), 0);
     QCOMPARE(f.Record(tag).CropPos(), TRectangle(50, 10, 30, 50));
@@ -283,7 +274,7 @@ void TestEditBrush::copyFailureIsReportedAndPageStaysUnpainted()
     ShowInBrushMode(f);
     // A folder where the copy should go: the write fails.
     QVERIFY(QDir().mkpath(CopyPath(f, tag)));
-    Stroke(f, {10, 10}, {40, 40});
+    f.Stroke({10, 10}, {40, 40});
     QVERIFY(!f.Record(tag).BrushYES());
     QCOMPARE(f.Errors.size(), 1);
     QDir(CopyPath(f, tag)).removeRecursively();

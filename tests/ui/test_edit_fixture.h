@@ -14,6 +14,7 @@
 #include "TPageListModel.h"
 #include "TPageLoader.h"
 #include "TPageRotator.h"
+#include "TPageUndoHistory.h"
 #include "TPageView.h"
 #include "TScanInfoList.h"
 #include "TmdVelmaroWorkValue.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
+#include <QScopedValueRollback>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -119,6 +121,7 @@ struct TEditFixture {
     TBrushCard& Brush() const { return *Editing->BrushCard(); }
     TCropFrame& Crop() const { return Editing->CropFrame(); }
     TPageRotator& Rotator() const { return Editing->Rotator(); }
+    TPageUndoHistory& Undo() const { return Editing->UndoHistory(); }
     TScanInfo& Record(int tag) { return WV.dictionary3()->Items(tag); }
     TScanInfo& Shown() { return Record(Pages.Tag(Row)); }
 
@@ -166,9 +169,8 @@ struct TEditFixture {
         Editing->PageShown(r);
         NoRefre = false;
         if (BrushActive) {
-            NoRefre = true;
+            const QScopedValueRollback<bool> g(NoRefre, true);
             Editing->EnterBrushMode();
-            NoRefre = false;
         } else if (SaveActive) {
             Editing->EnterSaveMode();
         } else {
@@ -189,5 +191,20 @@ struct TEditFixture {
     {
         const QPointF s = View->BmpToScr(pagePos);
         return {int(std::floor(s.x())), int(std::floor(s.y()))};
+    }
+    // A mouse event at a page position, for driving a tool directly: a
+    // left-button press or release, or (Qt::NoButton) a move.
+    TPageViewMouse Mouse(QPointF pagePos, Qt::MouseButton button = Qt::LeftButton) const
+    {
+        return {View->BmpToScr(pagePos), pagePos, button, {}};
+    }
+    // One brush stroke from `from` to `to` in `steps` moves.
+    void Stroke(QPointF from, QPointF to, int steps = 4)
+    {
+        TBrushTool& t = Brush().Tool();
+        t.MousePress(*View, Mouse(from));
+        for (int i = 1; i <= steps; ++i)
+            t.MouseMove(*View, Mouse(from + (to - from) * (double(i) / steps), Qt::NoButton));
+        t.MouseRelease(*View, Mouse(to));
     }
 };

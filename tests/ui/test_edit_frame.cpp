@@ -468,10 +468,7 @@ void TestEditFrame::savePreviewEqualsExport()
     if (painted) {
         f.BrushActive = true;
         f.Editing->EnterBrushMode();
-        TBrushTool& t = f.Brush().Tool();
-        t.MousePress(*f.View, {20, 40}, {});
-        t.MouseMove(*f.View, {90, 120}, {});
-        t.MouseRelease(*f.View, {90, 120}, {});
+        f.Stroke({20, 40}, {90, 120}, 1);
         QVERIFY(f.Record(tag).BrushYES());
         f.BrushActive = false;
         f.Select(0);

@@ -6,6 +6,7 @@
 #include "TDataModule1.h"
 #include "TSaveCard.h"
 #include "TPageEditing.h"
+#include "TPageUndoHistory.h"
 #include "TBrushCard.h"
 #include "TMessageDlg.h"
 #include "TPageListModel.h"
@@ -315,9 +316,9 @@ void TestMainWindow::keyboardShortcuts()
     QTest::mousePress(vp, Qt::LeftButton, {}, at);
     QTest::mouseMove(vp, at + QPoint(5, 5));
     QTest::mouseRelease(vp, Qt::LeftButton, {}, at + QPoint(5, 5));
-    QVERIFY(FMain->ImageEnView1->CanUndo());
+    QVERIFY(FMain->FEditing->UndoHistory().CanUndo());
     key(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    QVERIFY(!FMain->ImageEnView1->CanUndo());
+    QVERIFY(!FMain->FEditing->UndoHistory().CanUndo());
 
     // Ctrl+O and Ctrl+S open their dialogs (closed again here).
     TModalCloser closer;

@@ -1,7 +1,8 @@
 // The page view: zoom steps, fits, coordinates against what is painted, the
-// empty page, resizing, wheel and keys, layer dragging, modes, undo and the
+// empty page, resizing, wheel and keys, layer dragging, modes and the
 // brush-tool slot.
 #include "AreaScale.h"
+#include "TLayerDragTool.h"
 #include "TPageView.h"
 #include "TPageViewTool.h"
 
@@ -91,23 +92,25 @@ struct TViewFixture {
     }
 };
 
-// Paints a 3 x 3 black square at the press position, one undo step a press.
+// Paints a 3 x 3 black square at a left-button press.
 class TStampTool : public TPageViewTool {
 public:
     int Presses = 0, Moves = 0, Releases = 0;
     QPointF LastPos;
-    void MousePress(TPageView& view, QPointF pos, Qt::KeyboardModifiers) override
+    bool MousePress(TPageView& view, const TPageViewMouse& mouse) override
     {
+        if (mouse.Button != Qt::LeftButton || !view.HasPage())
+            return false;
         ++Presses;
-        LastPos = pos;
-        view.SaveUndo();
+        LastPos = mouse.Page;
         QImage& img = view.BeginImageEdit();
-        const QRect r(int(pos.x()) - 1, int(pos.y()) - 1, 3, 3);
+        const QRect r(int(mouse.Page.x()) - 1, int(mouse.Page.y()) - 1, 3, 3);
         QPainter(&img).fillRect(r, Qt::black);
         view.EndImageEdit(r);
+        return true;
     }
-    void MouseMove(TPageView&, QPointF pos, Qt::KeyboardModifiers) override { ++Moves; LastPos = pos; }
-    void MouseRelease(TPageView&, QPointF pos, Qt::KeyboardModifiers) override { ++Releases; LastPos = pos; }
+    void MouseMove(TPageView&, const TPageViewMouse& mouse) override { ++Moves; LastPos = mouse.Page; }
+    void MouseRelease(TPageView&, const TPageViewMouse& mouse) override { ++Releases; LastPos = mouse.Page; }
 };
 
 void SendWheel(QWidget* viewport, QPointF at, int delta, Qt::KeyboardModifiers mods)
@@ -147,8 +150,8 @@ private slots:
     void saveModeClicksZoomAtTheMouse();
     void modesSetLayersAndPainting();
     void drawLayerHandlerPaintsFrameLayer();
-    void brushToolStrokesAndUndo();
-    void replaceImageKeepsLayersAndEmptiesUndo();
+    void brushToolGetsTheStrokes();
+    void replaceImageKeepsLayers();
     void realPageFromCorpus();
     void whitePageStandsOutFromTheView();
     void gripsAreLargeAndACornerWinsNearIt_data();
@@ -797,7 +800,7 @@ void TestPageView::drawLayerHandlerPaintsFrameLayer()
     QCOMPARE(shot.pixel(f.ScreenPixel(QPointF(60, 40))), inverted.pixel(60, 40));
 }
 
-void TestPageView::brushToolStrokesAndUndo()
+void TestPageView::brushToolGetsTheStrokes()
 {
     TViewFixture f(400, 400);
     const QImage original = WhiteMono(100, 100);
@@ -809,15 +812,14 @@ void TestPageView::brushToolStrokesAndUndo()
     f.View->SetBrushTool(&tool);
     f.View->SetMode(TPageViewMode::Brush);
     QSignalSpy changed(f.View.get(), &TPageView::ImageChanged);
+    QSignalSpy edited(f.View.get(), &TPageView::ImageEdited);
     QWidget* vp = f.View->viewport();
 
-    QList<QImage> states{original};
     for (int i = 0; i < 21; ++i) {
         const QPoint at = f.View->BmpToScr(QPointF(4 + i * 4 + 0.25, 10 + i * 3 + 0.25)).toPoint();
         QTest::mousePress(vp, Qt::LeftButton, {}, at);
         QTest::mouseMove(vp, at + QPoint(2, 2));
         QTest::mouseRelease(vp, Qt::LeftButton, {}, at + QPoint(2, 2));
-        states << f.View->Image();
     }
     QCOMPARE(tool.Presses, 21);
     QCOMPARE(tool.Releases, 21);
@@ -826,60 +828,38 @@ void TestPageView::brushToolStrokesAndUndo()
     QCOMPARE(QPointF(int(tool.LastPos.x()), int(tool.LastPos.y())), QPointF(85, 71));
     QCOMPARE(f.View->Image().pixel(4, 10), qRgb(0, 0, 0));
     QCOMPARE(f.View->Image().format(), QImage::Format_RGB32); // painting needs colour
+    // Each edit tells an undo history what it changed.
+    QCOMPARE(edited.count(), 21);
+    QCOMPARE(edited.last().at(0).toRect(), QRect(83, 69, 3, 3)); // the last press at (84.25, 70.25)
 
-    // Twenty steps are kept; each undo gives back the page before a stroke.
-    QCOMPARE(f.View->UndoCount(), TPageView::DefaultUndoLimit);
-    for (int k = 20; k >= 1; --k) {
-        QVERIFY(f.View->Undo());
-        QCOMPARE(f.View->Image(), states[k]);
-    }
-    QVERIFY(!f.View->CanUndo());
-    QVERIFY(!f.View->Undo());
-    QCOMPARE(f.View->Image().pixel(4, 10), qRgb(0, 0, 0)); // the first stroke is beyond the limit
-
-    // One stroke on a fresh page undoes back to the page as loaded, 1-bit.
-    f.View->SetImage(original);
-    QVERIFY(!f.View->CanUndo());
+    // The right button is not the brush's: a click paints nothing.
+    const QImage painted = f.View->Image();
     const QPoint at = f.View->BmpToScr(QPointF(50.5, 50.5)).toPoint();
-    QTest::mousePress(vp, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(vp, Qt::LeftButton, {}, at);
-    QCOMPARE(f.View->Image().pixel(50, 50), qRgb(0, 0, 0));
-    QVERIFY(f.View->Undo());
-    QCOMPARE(f.View->Image().format(), QImage::Format_Mono);
-    QCOMPARE(f.View->Image(), original);
-
-    // A colour page given as blue, green, red keeps its colours when painted.
-    const QImage colour = BlockImage(100, 100).convertToFormat(QImage::Format_BGR888);
-    f.View->SetImage(colour);
-    QTest::mousePress(vp, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(vp, Qt::LeftButton, {}, at);
-    QCOMPARE(f.View->Image().pixel(50, 50), qRgb(0, 0, 0));
-    QCOMPARE(f.View->Image().pixel(20, 70), BlockColour(1, 4));
-    QVERIFY(f.View->Undo());
-    QCOMPARE(f.View->Image(), colour);
-    f.View->SetImage(original);
+    QTest::mouseClick(vp, Qt::RightButton, {}, at);
+    QCOMPARE(tool.Presses, 21);
+    QCOMPARE(f.View->Image(), painted);
 
     // Without a tool, a press in the brush mode changes nothing.
+    f.View->SetImage(original);
     f.View->SetBrushTool(nullptr);
     QTest::mouseClick(vp, Qt::LeftButton, {}, at);
     QCOMPARE(f.View->Image(), original);
 }
 
-void TestPageView::replaceImageKeepsLayersAndEmptiesUndo()
+void TestPageView::replaceImageKeepsLayers()
 {
     TViewFixture f(300, 300);
     f.View->SetImage(BlockImage(200, 100));
     f.View->AddLayer(QRectF(10, 10, 50, 50));
     f.View->SetZoomMode(TZoomMode::FitToWidth);
-    f.View->SaveUndo();
-    QVERIFY(f.View->CanUndo());
     QSignalSpy changed(f.View.get(), &TPageView::ImageChanged);
+    QSignalSpy replaced(f.View.get(), &TPageView::PageReplaced);
     f.View->ReplaceImage(BlockImage(100, 200)); // the page turned a quarter
     QCOMPARE(changed.count(), 1);
+    QCOMPARE(replaced.count(), 1);
     QCOMPARE(f.View->LayersCount(), 2);
     QCOMPARE(f.View->LayerRect(0), QRectF(0, 0, 100, 200));
     QCOMPARE(f.View->LayerRect(1), QRectF(10, 10, 50, 50));
-    QVERIFY(!f.View->CanUndo());
     QCOMPARE(f.View->ZoomMode(), TZoomMode::FitToWidth);
     f.Settle();
     QVERIFY(qAbs(f.View->BmpToScr(QRectF(0, 0, 100, 200)).width() - f.View->viewport()->width()) <= 1);
@@ -955,7 +935,7 @@ void TestPageView::gripsAreLargeAndACornerWinsNearIt()
     QFETCH(QRectF, frame);
     QFETCH(QPointF, press);
     QFETCH(QRectF, expected);
-    QVERIFY(TPageView::GripSize >= 8);
+    QVERIFY(TLayerDragTool::GripSize >= 8);
     TViewFixture f(400, 300);
     f.View->SetImage(WhiteMono(200, 150));
     f.View->SetZoom(100);

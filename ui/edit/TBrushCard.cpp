@@ -4,6 +4,7 @@
 #include "QImageBridge.h"
 #include "TLocalizer.h"
 #include "TPageListModel.h"
+#include "TPageUndoHistory.h"
 #include "TPageView.h"
 #include "TScanInfo.h"
 #include "TScanInfoList.h"
@@ -29,6 +30,7 @@ const char* const kColorKeys[] = {"tiBlack", "tiYellow", "tiRed", "tiGreen", "ti
 const char* const kOperationKeys[] = {"tiCrossOut", "tiHighLight"};
 const char* const kPaintModeKeys[] = {"tiContinous", "tiDiscrete", "tiStamp"};
 constexpr int kPreviewSize = 96;
+constexpr int kSizeSpinWidth = 56;
 
 template <class T>
 T* Named(const char* name, QWidget* parent)
@@ -57,9 +59,10 @@ void Localize(QComboBox* list, const char* const (&keys)[N])
 
 } // namespace
 
-TBrushCard::TBrushCard(TEditHost host, QWidget* parent)
+TBrushCard::TBrushCard(TEditHost host, TPageUndoHistory& undo, QWidget* parent)
     : QWidget(parent)
     , FHost(std::move(host))
+    , FUndo(undo)
 {
     setObjectName(QStringLiteral("TBrushCard"));
     lbShape = Named<QLabel>("descriptionShape", this);
@@ -72,13 +75,9 @@ TBrushCard::TBrushCard(TEditHost host, QWidget* parent)
         cmbColorBrush->addItem(Swatch(c), QString());
     seSize = Named<QLabel>("seSize", this);
     tbSizeBrush = Named<QSlider>("tbSizeBrush", this);
-    tbSizeBrush->setOrientation(Qt::Horizontal);
-    tbSizeBrush->setRange(TBrushTool::MinSize, TBrushTool::MaxSize);
-    tbSizeBrush->setValue(StartSize);
     seSizeBrush = Named<QSpinBox>("seSizeBrush", this);
-    seSizeBrush->setRange(TBrushTool::MinSize, TBrushTool::MaxSize);
-    seSizeBrush->setValue(StartSize);
-    seSizeBrush->setMinimumWidth(56);
+    FSize = TSliderSpinPair(tbSizeBrush, seSizeBrush, QStringLiteral("tbBrush"), QStringLiteral("seBrush"));
+    FSize.Setup(TBrushTool::MinSize, TBrushTool::MaxSize, StartSize, kSizeSpinWidth);
     ievPreview = Named<QLabel>("ievPreview", this);
     ievPreview->setFixedSize(kPreviewSize, kPreviewSize);
     ievPreview->setAlignment(Qt::AlignCenter);
@@ -125,13 +124,14 @@ TBrushCard::TBrushCard(TEditHost host, QWidget* parent)
         else
             tiCrossOutItemClick();
     });
-    connect(seSizeBrush, &QSpinBox::valueChanged, this, [this] { seSizeBrushChange(); });
-    connect(tbSizeBrush, &QSlider::valueChanged, this, [this] { tbSizeBrushChange(); });
+    FSize.Connect(
+        this, FHost, [this](const QString& name) { RefreBrush(name); }, [this] { BrushControlChange(); });
     connect(itmUndo, &QPushButton::clicked, this, &TBrushCard::itmUndoItemClick);
 
     TPageView& view = FHost.View();
     FView = &view;
     view.SetBrushTool(&FTool);
+    FTool.StrokeStarted = [this] { FUndo.SaveUndo(); };
     FTool.StrokeFinished = [this] { ImageEnView1ImageChange(); };
     connect(&view, &TPageView::ImageChanged, this, &TBrushCard::ImageEnView1ImageChange);
     GoLocalize();
@@ -160,7 +160,7 @@ void TBrushCard::GoLocalize()
 
 void TBrushCard::Startup()
 {
-    FHost.View().SetUndoLimit(UndoLimit);
+    FUndo.SetUndoLimit(UndoLimit);
     FTool.Color = Colors[0];
     FTool.SecondColor = QColor(255, 255, 0);
     FTool.Width = FTool.Height = StartSize;
@@ -179,8 +179,7 @@ void TBrushCard::SyncBrushControls()
             cmbColorBrush->setCurrentIndex(i);
             break;
         }
-    seSizeBrush->setValue(FTool.Width);
-    tbSizeBrush->setValue(FTool.Width);
+    FSize.Show(FTool.Width);
     cmbOperation->setCurrentIndex(int(FTool.Operation));
     cmbPaintMode->setCurrentIndex(int(FTool.PaintMode));
 }
@@ -231,28 +230,6 @@ void TBrushCard::tiHighLightItemClick()
     BrushControlChange();
 }
 
-void TBrushCard::seSizeBrushChange()
-{
-    if (FHost.NoRefre())
-        return;
-    TPageView& view = FHost.View();
-    view.setUpdatesEnabled(false);
-    RefreBrush(QStringLiteral("seBrush"));
-    view.setUpdatesEnabled(true);
-    BrushControlChange();
-}
-
-void TBrushCard::tbSizeBrushChange()
-{
-    if (FHost.NoRefre())
-        return;
-    TPageView& view = FHost.View();
-    view.setUpdatesEnabled(false);
-    RefreBrush(QStringLiteral("tbBrush"));
-    view.setUpdatesEnabled(true);
-    BrushControlChange();
-}
-
 void TBrushCard::RefreBrush(const QString& name)
 {
     TPageView& view = FHost.View();
@@ -260,14 +237,8 @@ void TBrushCard::RefreBrush(const QString& name)
     if (view.LayersCount() < 2 || row < 0)
         return;
     const QScopedValueRollback<bool> g(FHost.NoRefre(), true);
-    TScanInfo& page = FHost.RecordOfRow(row);
-    if (name == QLatin1String("seBrush")) {
-        tbSizeBrush->setValue(seSizeBrush->value());
-        page.SetBrushSize(seSizeBrush->value());
-    } else if (name == QLatin1String("tbBrush")) {
-        seSizeBrush->setValue(tbSizeBrush->value());
-        page.SetBrushSize(tbSizeBrush->value());
-    }
+    if (const std::optional<int> size = FSize.Follow(name))
+        FHost.RecordOfRow(row).SetBrushSize(*size);
     ShowBrushPreview();
     view.viewport()->update();
 }
@@ -286,7 +257,7 @@ void TBrushCard::ImageEnView1ImageChange()
     if (FHost.NoRefre() || FHost.Pages().Count() == 0)
         return;
     TPageView& view = FHost.View();
-    itmUndo->setEnabled(view.CanUndo());
+    itmUndo->setEnabled(FUndo.CanUndo());
     // Stored once per stroke, when the stroke ends.
     if (view.Mode() != TPageViewMode::Brush || FTool.Painting())
         return;
@@ -304,7 +275,7 @@ void TBrushCard::WriteEditedCopy()
     TPageView& view = FHost.View();
     const int tag = FHost.Pages().Tag(FHost.SelectedRow());
     TScanInfo& r = FHost.RecordOfTag(tag);
-    if (!view.CanUndo() && !r.BrushYES())
+    if (!FUndo.CanUndo() && !r.BrushYES())
         return;
     const QString path = FHost.WorkValue().Path_Tmp() + QString::number(tag) + QStringLiteral(".bmp");
     try {
@@ -318,5 +289,5 @@ void TBrushCard::WriteEditedCopy()
 
 void TBrushCard::itmUndoItemClick()
 {
-    FHost.View().Undo();
+    FUndo.Undo();
 }

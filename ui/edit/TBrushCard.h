@@ -6,8 +6,9 @@
 // keeps every change a stroke makes: after each stroke and each undo the
 // page list's thumbnail takes the page as shown, and the page is written to
 // its edited copy, "<tag>.bmp" in the tmp folder, which from then on replaces
-// the page's source when it is shown, turned or saved. Undo takes back the
-// strokes of the shown page, up to the view's undo limit (20).
+// the page's source when it is shown, turned or saved. Every stroke is one
+// step of the page's undo history; Undo takes back the strokes of the shown
+// page, up to the limit the card sets (20).
 //
 // The owner calls Startup() once at start-up, GoLocalize() whenever the
 // language is applied, and EnterBrushMode() when the Brush card is chosen and
@@ -15,6 +16,7 @@
 // user-interface thread.
 #include "TBrushTool.h"
 #include "TEditHost.h"
+#include "TSliderSpinPair.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -24,6 +26,7 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QSpinBox;
+class TPageUndoHistory;
 class TPageView;
 
 class TBrushCard : public QWidget {
@@ -34,7 +37,8 @@ public:
     // Brush colours by position of the colour list.
     static const QColor Colors[5];
 
-    explicit TBrushCard(TEditHost host, QWidget* parent = nullptr);
+    // undo: the page's undo history (kept by TPageEditing, which makes the card).
+    TBrushCard(TEditHost host, TPageUndoHistory& undo, QWidget* parent = nullptr);
     ~TBrushCard() override;
 
     void GoLocalize();
@@ -49,9 +53,9 @@ public:
 
     void tiCrossOutItemClick();
     void tiHighLightItemClick();
-    void seSizeBrushChange();
-    void tbSizeBrushChange();
-    // Keeps track bar and spin field in step: "seBrush" or "tbBrush".
+    // Runs when the user moves the size's track bar or spin field
+    // (TSliderSpinPair), before BrushControlChange: keeps them in step and
+    // records the size in the shown page. name: "seBrush" or "tbBrush".
     void RefreBrush(const QString& name);
 
     void EnterBrushMode();
@@ -83,6 +87,8 @@ private:
     void WriteEditedCopy();
 
     TEditHost FHost;
+    TPageUndoHistory& FUndo;
     TBrushTool FTool;
+    TSliderSpinPair FSize;
     QPointer<TPageView> FView; // the view the tool is installed in
 };

@@ -8,32 +8,34 @@
 #include <algorithm>
 #include <cmath>
 
-void TBrushTool::MousePress(TPageView& view, QPointF pos, Qt::KeyboardModifiers)
+bool TBrushTool::MousePress(TPageView& view, const TPageViewMouse& mouse)
 {
-    if (!view.HasPage())
-        return;
-    view.SaveUndo();
+    if (mouse.Button != Qt::LeftButton || !view.HasPage())
+        return false;
+    if (StrokeStarted)
+        StrokeStarted();
     FBase = view.BeginImageEdit(); // shares the page until the first change
     FMask = QImage(FBase.size(), QImage::Format_Grayscale8);
     FMask.fill(0);
     FPainting = true;
     FFirstDab = true;
-    PaintTo(view, pos);
+    PaintTo(view, mouse.Page);
+    return true;
 }
 
-void TBrushTool::MouseMove(TPageView& view, QPointF pos, Qt::KeyboardModifiers)
+void TBrushTool::MouseMove(TPageView& view, const TPageViewMouse& mouse)
 {
     if (!FPainting || PaintMode == TBrushPaintMode::Stamp)
         return;
-    PaintTo(view, pos);
+    PaintTo(view, mouse.Page);
 }
 
-void TBrushTool::MouseRelease(TPageView& view, QPointF pos, Qt::KeyboardModifiers)
+void TBrushTool::MouseRelease(TPageView& view, const TPageViewMouse& mouse)
 {
     if (!FPainting)
         return;
     if (PaintMode != TBrushPaintMode::Stamp)
-        PaintTo(view, pos);
+        PaintTo(view, mouse.Page);
     FPainting = false;
     FBase = QImage();
     FMask = QImage();

@@ -15,9 +15,11 @@
 // solid line); Discrete lays them two brush sizes apart (a dotted trail);
 // Stamp lays one dab at the press and none while moving.
 //
-// After a stroke (at the release) the tool calls StrokeFinished, so that the
-// owner stores the page once per stroke rather than at every mouse step.
-// Everything runs on the user-interface thread.
+// A stroke begins with a left-button press over a page. Before it touches
+// the page the tool calls StrokeStarted (the owner stores the page for undo:
+// one step a stroke); after it (at the release) it calls StrokeFinished, so
+// that the owner stores the page once per stroke rather than at every mouse
+// step. Everything runs on the user-interface thread.
 #include "TPageViewTool.h"
 
 #include <QColor>
@@ -47,14 +49,16 @@ public:
     TBrushPaintMode PaintMode = TBrushPaintMode::Continuous;
     bool AntiAlias = true;
 
+    std::function<void()> StrokeStarted;
     std::function<void()> StrokeFinished;
 
     bool Painting() const { return FPainting; }
 
-    void MousePress(TPageView& view, QPointF pagePos, Qt::KeyboardModifiers mods) override;
-    void MouseMove(TPageView& view, QPointF pagePos, Qt::KeyboardModifiers mods) override;
-    void MouseRelease(TPageView& view, QPointF pagePos, Qt::KeyboardModifiers mods) override;
+    bool MousePress(TPageView& view, const TPageViewMouse& mouse) override;
+    void MouseMove(TPageView& view, const TPageViewMouse& mouse) override;
+    void MouseRelease(TPageView& view, const TPageViewMouse& mouse) override;
     void PaintOverlay(TPageView& view, QPainter& painter, const QPointF* hoverPos) override;
+    bool OverlayFollowsMouse() const override { return true; }
 
     // The brush's shape, size and colour centred on `background`, for the
     // card's preview box. A brush larger than the box is shown scaled down.

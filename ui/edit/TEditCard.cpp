@@ -30,16 +30,7 @@ T* Named(const char* name, QWidget* parent)
     return w;
 }
 
-void SetupPair(QSlider* track, QSpinBox* spin, int min, int max, int value)
-{
-    track->setOrientation(Qt::Horizontal);
-    track->setRange(min, max);
-    track->setPageStep(10);
-    track->setValue(value);
-    spin->setRange(min, max);
-    spin->setValue(value);
-    spin->setMinimumWidth(64);
-}
+constexpr int kSpinWidth = 64;
 
 } // namespace
 
@@ -57,8 +48,11 @@ TEditCard::TEditCard(TEditHost host, QWidget* parent)
     seContrast = Named<QSpinBox>("seContrast", this);
     hiOperation = Named<QLabel>("hiOperation", this);
     btnApplyToAll = Named<QPushButton>("btnApplyToAll", this);
-    SetupPair(tbBrightness, seBrightness, BrightnessMin, BrightnessMax, kDesignBrightness);
-    SetupPair(tbContrast, seContrast, ContrastMin, ContrastMax, kDesignContrast);
+    FBrightness = TSliderSpinPair(tbBrightness, seBrightness, QStringLiteral("tbBrightness"),
+                                  QStringLiteral("seBrightness"));
+    FContrast = TSliderSpinPair(tbContrast, seContrast, QStringLiteral("tbContrast"), QStringLiteral("seContrast"));
+    FBrightness.Setup(BrightnessMin, BrightnessMax, kDesignBrightness, kSpinWidth);
+    FContrast.Setup(ContrastMin, ContrastMax, kDesignContrast, kSpinWidth);
     for (QLabel* header : {hiBrightness, hiContrast, hiOperation})
         header->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; color: #33475b; }"));
 
@@ -82,10 +76,10 @@ TEditCard::TEditCard(TEditHost host, QWidget* parent)
     l->addWidget(btnApplyToAll);
 
     connect(chkitemCrop, &QCheckBox::toggled, this, &TEditCard::CropToggled);
-    connect(seBrightness, &QSpinBox::valueChanged, this, [this] { seBrightnessChange(); });
-    connect(tbBrightness, &QSlider::valueChanged, this, [this] { tbBrightnessChange(); });
-    connect(seContrast, &QSpinBox::valueChanged, this, [this] { seContrastChange(); });
-    connect(tbContrast, &QSlider::valueChanged, this, [this] { tbContrastChange(); });
+    const auto refre = [this](const QString& name) { RefreEdit(name); };
+    const auto repaint = [this] { FHost.View().viewport()->update(); };
+    FBrightness.Connect(this, FHost, refre, repaint);
+    FContrast.Connect(this, FHost, refre, repaint);
     connect(btnApplyToAll, &QPushButton::clicked, this, &TEditCard::btnApplyToAllClick);
     GoLocalize();
 }
@@ -106,30 +100,12 @@ void TEditCard::PageShown(const TScanInfo& r)
 {
     {
         const QScopedValueRollback<bool> g(FHost.NoRefre(), true);
-        seContrast->setValue(r.Contrast());
-        tbContrast->setValue(r.Contrast());
-        seBrightness->setValue(r.Brightness());
-        tbBrightness->setValue(r.Brightness());
+        FContrast.Show(r.Contrast());
+        FBrightness.Show(r.Brightness());
     }
     FHost.WorkValue().SetcurBrightness(r.Brightness());
     FHost.WorkValue().SetcurContrast(r.Contrast());
 }
-
-void TEditCard::Changed(const QString& name)
-{
-    if (FHost.NoRefre())
-        return;
-    TPageView& view = FHost.View();
-    view.setUpdatesEnabled(false);
-    RefreEdit(name);
-    view.setUpdatesEnabled(true);
-    view.viewport()->update();
-}
-
-void TEditCard::seBrightnessChange() { Changed(QStringLiteral("seBrightness")); }
-void TEditCard::tbBrightnessChange() { Changed(QStringLiteral("tbBrightness")); }
-void TEditCard::seContrastChange() { Changed(QStringLiteral("seContrast")); }
-void TEditCard::tbContrastChange() { Changed(QStringLiteral("tbContrast")); }
 
 void TEditCard::RefreEdit(const QString& name)
 {
@@ -139,19 +115,10 @@ void TEditCard::RefreEdit(const QString& name)
         return;
     const QScopedValueRollback<bool> g(FHost.NoRefre(), true);
     TScanInfo& page = FHost.RecordOfRow(row);
-    if (name == QLatin1String("seContrast")) {
-        tbContrast->setValue(seContrast->value());
-        page.SetContrast(seContrast->value());
-    } else if (name == QLatin1String("tbContrast")) {
-        seContrast->setValue(tbContrast->value());
-        page.SetContrast(seContrast->value());
-    } else if (name == QLatin1String("seBrightness")) {
-        tbBrightness->setValue(seBrightness->value());
-        page.SetBrightness(seBrightness->value());
-    } else if (name == QLatin1String("tbBrightness")) {
-        seBrightness->setValue(tbBrightness->value());
-        page.SetBrightness(seBrightness->value());
-    }
+    if (const std::optional<int> contrast = FContrast.Follow(name))
+        page.SetContrast(*contrast);
+    else if (const std::optional<int> brightness = FBrightness.Follow(name))
+        page.SetBrightness(*brightness);
     page.SetContrastBrightnessZERRO(seContrast->value() != 0 || seBrightness->value() != 0 ? 1 : 0);
     view.viewport()->update();
 }

@@ -5,14 +5,16 @@
 // Each page keeps its own two values in its record; the controls show the
 // values of the page shown (PageShown) and write changes into that page's
 // record only, until "Set for all" copies them to every page of the page
-// list. Track bar and spin field are kept in step by RefreEdit under the
-// main window's no_refre flag, so the partner's own change event does not
-// apply the value a second time. While no page is shown, moving a control
-// changes nothing: neither the partner nor any record.
+// list. Track bar and spin field are kept in step (TSliderSpinPair) by
+// RefreEdit under the main window's no_refre flag, so the partner's own
+// change event does not apply the value a second time. While no page is
+// shown, moving a control changes nothing: neither the partner nor any
+// record.
 //
 // The crop frame reads the shown values (Contrast(), Brightness()) when it
 // paints. Everything runs on the user-interface thread.
 #include "TEditHost.h"
+#include "TSliderSpinPair.h"
 
 #include <QWidget>
 
@@ -40,13 +42,9 @@ public:
     // their handlers) and the settings object's curBrightness/curContrast too.
     void PageShown(const TScanInfo& record);
 
-    // Change handlers of the four controls.
-    void seBrightnessChange();
-    void tbBrightnessChange();
-    void seContrastChange();
-    void tbContrastChange();
-    // Keeps a track bar and its spin field in step, records the values in the
-    // shown page and repaints the page view. name: "seBrightness",
+    // Runs when the user moves one of the four controls (TSliderSpinPair):
+    // keeps a track bar and its spin field in step, records the values in
+    // the shown page and repaints the page view. name: "seBrightness",
     // "tbBrightness", "seContrast" or "tbContrast".
     void RefreEdit(const QString& name);
     // Gives every page of the page list the values shown.
@@ -70,7 +68,7 @@ signals:
     void CropToggled(bool on);
 
 private:
-    void Changed(const QString& name);
-
     TEditHost FHost;
+    TSliderSpinPair FBrightness;
+    TSliderSpinPair FContrast;
 };

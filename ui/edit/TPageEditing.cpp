@@ -4,13 +4,15 @@
 #include "TCropFrame.h"
 #include "TEditCard.h"
 #include "TPageRotator.h"
+#include "TPageUndoHistory.h"
 
 TPageEditing::TPageEditing(const TEditHost& host, QWidget* editCardParent, QWidget* brushCardParent,
                            QObject* parent)
     : QObject(parent)
 {
+    FUndo = new TPageUndoHistory(host.View(), this);
     FEditCard = new TEditCard(host, editCardParent);
-    FBrushCard = new TBrushCard(host, brushCardParent);
+    FBrushCard = new TBrushCard(host, *FUndo, brushCardParent);
     FCrop = new TCropFrame(host, *FEditCard, this);
     FRotator = new TPageRotator(host, this);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The page-editing tools of the main window in one place: the Edit card
 // (Crop, brightness and contrast), the crop frame on the page view, the
-// turns of the page list's tool column and the Brush card with its brush.
+// turns of the page list's tool column, the Brush card with its brush, and
+// the undo history of the page shown.
 //
 // The main window creates one TPageEditing after its page view and page list
 // exist, puts EditCard() and BrushCard() into its Edit and Brush cards, and
@@ -19,6 +20,7 @@ class TBrushCard;
 class TCropFrame;
 class TEditCard;
 class TPageRotator;
+class TPageUndoHistory;
 class TScanInfo;
 class QWidget;
 
@@ -44,10 +46,12 @@ public:
     TBrushCard* BrushCard() const { return FBrushCard; }
     TCropFrame& CropFrame() const { return *FCrop; }
     TPageRotator& Rotator() const { return *FRotator; }
+    TPageUndoHistory& UndoHistory() const { return *FUndo; }
 
 private:
     TEditCard* FEditCard = nullptr;   // owned by its parent widget
     TBrushCard* FBrushCard = nullptr; // owned by its parent widget
     TCropFrame* FCrop = nullptr;      // owned by this object
     TPageRotator* FRotator = nullptr; // owned by this object
+    TPageUndoHistory* FUndo = nullptr; // owned by this object
 };

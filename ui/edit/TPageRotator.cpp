@@ -8,6 +8,7 @@
 #include "TScanInfoList.h"
 #include "TmdVelmaroWorkValue.h"
 
+#include <QScopedValueRollback>
 #include <QTransform>
 
 TPageRotator::TPageRotator(TEditHost host, QObject* parent)
@@ -39,15 +40,12 @@ void TPageRotator::ImageRotateFULL(bool toRight)
         return;
     QString errors;
     {
-        bool& noRefre = FHost.NoRefre();
-        const bool old = noRefre;
-        noRefre = true;
+        const QScopedValueRollback<bool> g(FHost.NoRefre(), true);
         for (int row : FHost.SelectedRows()) {
             QString error;
             if (!TurnPage(row, toRight, error))
                 errors += error + QLatin1Char('\n');
         }
-        noRefre = old;
     }
     FHost.ShowCurImage();
     if (!errors.isEmpty())

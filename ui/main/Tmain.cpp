@@ -36,6 +36,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -448,10 +449,8 @@ QWidget* Tmain::CreateCentre()
     // The view can change the zoom by itself (Ctrl+wheel, keys, a fit after a
     // resize); the zoom bar follows without taking it for a user change.
     connect(ImageEnView1, &TPageView::ZoomChanged, this, [this](double percent) {
-        const bool old = no_refre;
-        no_refre = true;
+        const QScopedValueRollback<bool> g(no_refre, true);
         seZoom->setValue(percent);
-        no_refre = old;
     });
     connect(ImageEnView1, &TPageView::ZoomModeChanged, this, [this](TZoomMode mode) {
         btnFitToWidth->setChecked(mode == TZoomMode::FitToWidth);
@@ -721,10 +720,8 @@ bool Tmain::event(QEvent* e)
 void Tmain::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
-    const bool old = no_refre;
-    no_refre = true;
+    const QScopedValueRollback<bool> g(no_refre, true);
     GetCurrentZoom();
-    no_refre = old;
 }
 
 // ---------------------------------------------------------------------------

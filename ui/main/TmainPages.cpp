@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTransform>
@@ -45,17 +46,6 @@ const char* LoadErrorKey(const QString& path)
     }
     return "ErrorEncounteredLoadingFile";
 }
-
-// Sets a flag for the life of the guard and puts the old value back.
-class TFlagGuard {
-public:
-    explicit TFlagGuard(bool& flag) : FFlag(flag), FOld(flag) { FFlag = true; }
-    ~TFlagGuard() { FFlag = FOld; }
-
-private:
-    bool& FFlag;
-    bool FOld;
-};
 
 } // namespace
 
@@ -284,14 +274,14 @@ void Tmain::ShowCurImage()
     // 6. and 7. The crop frame from the record, the Crop switch applied,
     //    the Edit card's values (and curBrightness, curContrast) from the record.
     {
-        TFlagGuard g(no_refre);
+        const QScopedValueRollback<bool> g(no_refre, true);
         FEditing->PageShown(r);
     }
     EnterEditMode();
     // 8.
     switch (ActiveCard()) {
     case CardBrush: {
-        TFlagGuard g(no_refre);
+        const QScopedValueRollback<bool> g(no_refre, true);
         EnterBrushMode();
         break;
     }
@@ -301,7 +291,7 @@ void Tmain::ShowCurImage()
     }
     // 9.
     {
-        TFlagGuard g(no_refre);
+        const QScopedValueRollback<bool> g(no_refre, true);
         GetCurrentZoom();
     }
     // 10.
@@ -361,14 +351,14 @@ double Tmain::GetCurrentZoom()
 void Tmain::btnFitToWidthClick()
 {
     btnFitToHeight->setChecked(false);
-    TFlagGuard g(no_refre);
+    const QScopedValueRollback<bool> g(no_refre, true);
     GetCurrentZoom();
 }
 
 void Tmain::btnFitToHeightClick()
 {
     btnFitToWidth->setChecked(false);
-    TFlagGuard g(no_refre);
+    const QScopedValueRollback<bool> g(no_refre, true);
     GetCurrentZoom();
 }
 
@@ -385,7 +375,7 @@ void Tmain::btnZoom100Click()
 {
     btnFitToWidth->setChecked(false);
     btnFitToHeight->setChecked(false);
-    TFlagGuard g(no_refre);
+    const QScopedValueRollback<bool> g(no_refre, true);
     seZoom->setValue(100);
     GetCurrentZoom();
 }
@@ -395,7 +385,7 @@ void Tmain::btnZoomPlusClick()
     btnFitToWidth->setChecked(false);
     btnFitToHeight->setChecked(false);
     {
-        TFlagGuard g(no_refre);
+        const QScopedValueRollback<bool> g(no_refre, true);
         seZoom->setValue(TPageView::NextZoomUp(seZoom->value()));
     }
     GetCurrentZoom();
@@ -406,7 +396,7 @@ void Tmain::btnZoomMinusClick()
     btnFitToWidth->setChecked(false);
     btnFitToHeight->setChecked(false);
     {
-        TFlagGuard g(no_refre);
+        const QScopedValueRollback<bool> g(no_refre, true);
         // The spin box keeps the zoom at the view's positive minimum.
         seZoom->setValue(TPageView::NextZoomDown(seZoom->value()));
     }

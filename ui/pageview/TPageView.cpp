@@ -1,7 +1,8 @@
 #include "TPageView.h"
 
 #include "AreaScale.h"
-#include "TPageViewTool.h"
+#include "TLayerDragTool.h"
+#include "TPanZoomTool.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,19 +15,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
 constexpr double kZoomEpsilon = 1e-9;
-// Extra screen pixels around a grip in which a press still takes it.
-constexpr double kGripSlack = 3.0;
-// Mouse travel (screen pixels) below which a press and release is a click.
-constexpr double kClickSlack = 4.0;
 // A page of A4 proportions (150 dpi) for an empty page of unknown size.
 constexpr int kEmptyPageWidth = 1240;
 constexpr int kEmptyPageHeight = 1754;
-const QColor kGripFill(0, 255, 0);
-const QColor kGripOutline(0, 0, 0);
 const QColor kLayerOutline(192, 192, 192);
 const QColor kEmptyPageOutline(200, 200, 200);
 // A white page on the white view: a thin border and a soft shadow.
@@ -83,31 +79,12 @@ QImage Rgb24ToRgb32(const QImage& image)
     return out;
 }
 
-// Grip k of a rectangle: 0 top-left, then clockwise (1 top, 2 top-right,
-// 3 right, 4 bottom-right, 5 bottom, 6 bottom-left, 7 left).
-QPointF GripPoint(const QRectF& r, int k)
-{
-    const double xs[3] = {r.left(), r.center().x(), r.right()};
-    const double ys[3] = {r.top(), r.center().y(), r.bottom()};
-    static const int col[8] = {0, 1, 2, 2, 2, 1, 0, 0};
-    static const int row[8] = {0, 0, 0, 1, 2, 2, 2, 1};
-    return {xs[col[k]], ys[row[k]]};
-}
-
-Qt::CursorShape GripCursor(int k)
-{
-    switch (k) {
-    case 0: case 4: return Qt::SizeFDiagCursor;
-    case 2: case 6: return Qt::SizeBDiagCursor;
-    case 1: case 5: return Qt::SizeVerCursor;
-    default: return Qt::SizeHorCursor;
-    }
-}
-
 } // namespace
 
 TPageView::TPageView(QWidget* parent)
     : QAbstractScrollArea(parent)
+    , FLayerTool(std::make_unique<TLayerDragTool>())
+    , FPanTool(std::make_unique<TPanZoomTool>())
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -151,8 +128,8 @@ void TPageView::Clear()
     FEmptyPage = false;
     FLayers.clear();
     FCurrentLayer = -1;
-    ClearUndo();
-    FDrag = TDrag::None;
+    emit PageReplaced();
+    FDragTool = nullptr;
     InvalidateRefined();
     UpdateScrollBars();
     viewport()->update();
@@ -172,8 +149,8 @@ void TPageView::SetPageImage(const QImage& image, bool emptyPage)
     page.ShowBox = false;
     page.Visible = FMode != TPageViewMode::Save;
     FCurrentLayer = 0;
-    ClearUndo();
-    FDrag = TDrag::None;
+    emit PageReplaced();
+    FDragTool = nullptr;
     InvalidateRefined();
     GetCurrentZoom();
     SetScrollPos(QPoint(0, 0));
@@ -220,7 +197,7 @@ void TPageView::ReplaceImage(const QImage& image)
     const bool resized = image.size() != FImage.size();
     FImage = image;
     FEmptyPage = false;
-    ClearUndo();
+    emit PageReplaced();
     BuildDisplayImage();
     FLayers[0].Width = FImage.width();
     FLayers[0].Height = FImage.height();
@@ -251,107 +228,13 @@ void TPageView::EndImageEdit(const QRect& changedPageRect)
         return;
     if (!FDisplay.isNull())
         BuildDisplayImage();
-    if (FUndoOpen) {
-        if (changedPageRect.isValid())
-            FUndoDirty |= changedPageRect;
-        else
-            FUndoDirtyWhole = true;
-    }
+    emit ImageEdited(changedPageRect);
     InvalidateRefined();
     if (changedPageRect.isValid())
         viewport()->update(BmpToScr(QRectF(changedPageRect)).toAlignedRect().adjusted(-1, -1, 1, 1));
     else
         viewport()->update();
     emit ImageChanged();
-}
-
-// ---- Undo --------------------------------------------------------------------
-
-void TPageView::SaveUndo()
-{
-    if (FImage.isNull() || FUndoLimit <= 0)
-        return;
-    CloseUndoStep();
-    // Implicitly shared: the page is copied only when it is next changed.
-    FUndo.push_back(TUndoStep{FImage, QRect(), true});
-    FUndoOpen = true;
-    FUndoDirty = QRect();
-    FUndoDirtyWhole = false;
-    while (int(FUndo.size()) > FUndoLimit)
-        FUndo.erase(FUndo.begin());
-}
-
-// Shrinks the last step to the rectangle its edits reported.
-void TPageView::CloseUndoStep()
-{
-    if (!FUndoOpen || FUndo.empty()) {
-        FUndoOpen = false;
-        return;
-    }
-    FUndoOpen = false;
-    TUndoStep& step = FUndo.back();
-    if (FUndoDirtyWhole || step.Image.size() != FImage.size() || step.Image.format() != FImage.format()
-        || !IsNativeDisplayFormat(FImage.format()))
-        return;
-    step.Rect = FUndoDirty.intersected(step.Image.rect());
-    step.Image = step.Rect.isEmpty() ? QImage() : step.Image.copy(step.Rect);
-    step.Whole = false;
-}
-
-bool TPageView::Undo()
-{
-    if (FUndo.empty())
-        return false;
-    FUndoOpen = false;
-    TUndoStep step = std::move(FUndo.back());
-    FUndo.pop_back();
-    const QSize oldSize = FImage.size();
-    QRect changed;
-    if (step.Whole) {
-        FImage = std::move(step.Image);
-        BuildDisplayImage();
-    } else if (!step.Rect.isEmpty()) {
-        // Patches are made only of a 32-bit page of the same size, and every
-        // other change of the page empties the history.
-        Q_ASSERT(IsNativeDisplayFormat(FImage.format()) && FImage.rect().contains(step.Rect));
-        if (!IsNativeDisplayFormat(FImage.format()) || !FImage.rect().contains(step.Rect)) {
-            ClearUndo();
-            return false;
-        }
-        const int bytes = step.Rect.width() * 4;
-        for (int y = 0; y < step.Rect.height(); ++y)
-            std::memcpy(FImage.scanLine(step.Rect.y() + y) + step.Rect.x() * 4,
-                        step.Image.constScanLine(y), std::size_t(bytes));
-        changed = step.Rect;
-    }
-    if (!FLayers.empty()) {
-        FLayers[0].Width = FImage.width();
-        FLayers[0].Height = FImage.height();
-    }
-    InvalidateRefined();
-    if (FImage.size() != oldSize)
-        GetCurrentZoom();
-    if (changed.isValid())
-        viewport()->update(BmpToScr(QRectF(changed)).toAlignedRect().adjusted(-1, -1, 1, 1));
-    else
-        viewport()->update();
-    emit ImageChanged();
-    return true;
-}
-
-void TPageView::ClearUndo()
-{
-    FUndo.clear();
-    FUndoOpen = false;
-}
-
-void TPageView::SetUndoLimit(int steps)
-{
-    FUndoLimit = std::max(0, steps);
-    while (int(FUndo.size()) > FUndoLimit)
-        FUndo.erase(FUndo.begin());
-    if (FUndo.empty())
-        FUndoOpen = false;
 }
 
 // ---- Layers ------------------------------------------------------------------
@@ -381,8 +264,8 @@ void TPageView::RemoveLayers()
         FLayers.resize(1);
     if (FCurrentLayer > 0)
         FCurrentLayer = 0;
-    if (FDrag == TDrag::MoveLayer || FDrag == TDrag::ResizeLayer)
-        FDrag = TDrag::None;
+    if (FDragTool == FLayerTool.get())
+        FDragTool = nullptr;
     viewport()->update();
 }
 
@@ -423,12 +306,21 @@ void TPageView::SetLayerMoveSizeHandler(TLayerMoveSizeHandler handler)
     FLayerMoveSize = std::move(handler);
 }
 
+void TPageView::DragLayerTo(int layer, TLayerMoveSizeEvent event, const QRectF& proposal)
+{
+    double x = proposal.x(), y = proposal.y(), w = proposal.width(), h = proposal.height();
+    if (FLayerMoveSize)
+        FLayerMoveSize(layer, event, x, y, w, h);
+    SetLayerRect(layer, QRectF(x, y, w, h));
+    emit LayerChanged(layer);
+}
+
 // ---- Modes -------------------------------------------------------------------
 
 void TPageView::SetMode(TPageViewMode mode)
 {
     FMode = mode;
-    FDrag = TDrag::None;
+    FDragTool = nullptr;
     if (!FLayers.empty()) {
         switch (mode) {
         case TPageViewMode::Edit:
@@ -454,8 +346,8 @@ void TPageView::SetMode(TPageViewMode mode)
 
 void TPageView::SetBrushTool(TPageViewTool* tool)
 {
-    if (FDrag == TDrag::Tool)
-        FDrag = TDrag::None;
+    if (FTool && FDragTool == FTool)
+        FDragTool = nullptr;
     FTool = tool;
     viewport()->update();
 }
@@ -845,26 +737,8 @@ void TPageView::paintEvent(QPaintEvent* event)
         painter.restore();
     }
 
-    if (FMode == TPageViewMode::Edit && FCurrentLayer > 0)
-        PaintLayerBox(painter, FCurrentLayer);
-    if (FMode == TPageViewMode::Brush && FTool)
-        FTool->PaintOverlay(*this, painter, FHoverValid ? &FHoverPage : nullptr);
-}
-
-void TPageView::PaintLayerBox(QPainter& painter, int index) const
-{
-    const TPageLayer& layer = Layer(index);
-    if (!layer.Visible || !layer.ShowBox)
-        return;
-    const QRectF r = BmpToScr(LayerRect(index));
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(kGripOutline, 1));
-    painter.setBrush(kGripFill);
-    const double radius = GripSize / 2.0;
-    for (int k = 0; k < 8; ++k)
-        painter.drawEllipse(GripPoint(r, k), radius, radius);
-    painter.restore();
+    if (TPageViewTool* tool = ModeTool())
+        tool->PaintOverlay(*this, painter, FHoverValid ? &FHoverPage : nullptr);
 }
 
 // ---- Resizing, wheel and keys ------------------------------------------------------
@@ -931,221 +805,70 @@ void TPageView::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-// ---- Mouse ---------------------------------------------------------------------
+// ---- Mouse: handed to the tools ----------------------------------------------------
 
-int TPageView::GripAt(const QPointF& screenPos, int index) const
+TPageViewTool* TPageView::ModeTool() const
 {
-    if (index <= 0 || index >= LayersCount())
-        return -1;
-    const TPageLayer& layer = Layer(index);
-    if (!layer.Visible || !layer.ShowBox)
-        return -1;
-    const QRectF r = BmpToScr(LayerRect(index));
-    const double reach = GripSize / 2.0 + kGripSlack;
-    // Corners first: on a small frame the grips overlap, and a press near a
-    // corner means the corner.
-    for (int k : {0, 2, 4, 6, 1, 3, 5, 7}) {
-        const QPointF d = GripPoint(r, k) - screenPos;
-        if (std::abs(d.x()) <= reach && std::abs(d.y()) <= reach)
-            return k;
+    switch (FMode) {
+    case TPageViewMode::Edit: return FLayerTool.get();
+    case TPageViewMode::Brush: return FTool;
+    case TPageViewMode::Save: return FPanTool.get();
     }
-    return -1;
+    return nullptr;
 }
 
-// The topmost layer that a press at screenPos takes. A layer whose box is
-// hidden is not taken: with the crop frame switched off, a click must not
-// move (and so record) the whole-page frame.
-int TPageView::LayerAt(const QPointF& screenPos) const
+TPageViewMouse TPageView::MouseAt(const QMouseEvent& event) const
 {
-    for (int i = LayersCount() - 1; i >= 1; --i) {
-        const TPageLayer& layer = Layer(i);
-        if (layer.Visible && layer.Selectable && layer.ShowBox
-            && BmpToScr(LayerRect(i)).contains(screenPos))
-            return i;
-    }
-    return -1;
+    return {event.position(), ScrToBmp(event.position()), event.button(), event.modifiers()};
 }
 
 void TPageView::mousePressEvent(QMouseEvent* event)
 {
-    const QPointF pos = event->position();
-    if (FDrag != TDrag::None) {
-        event->accept();
-        return;
-    }
-    const bool saveMode = FMode == TPageViewMode::Save;
-    const bool panButton = event->button() == Qt::MiddleButton
-                           || (saveMode && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton));
-    if (panButton) {
-        FDrag = TDrag::Pan;
-        FDragButton = event->button();
-        FDragStartScreen = pos;
-        FDragStartScroll = ScrollPos();
-        viewport()->setCursor(Qt::ClosedHandCursor);
-        event->accept();
-        return;
-    }
-    if (event->button() != Qt::LeftButton || !HasPage()) {
-        event->accept();
-        return;
-    }
-    if (FMode == TPageViewMode::Brush) {
-        if (FTool) {
-            FDrag = TDrag::Tool;
-            FDragButton = Qt::LeftButton;
-            FTool->MousePress(*this, ScrToBmp(pos), event->modifiers());
-        }
-        event->accept();
-        return;
-    }
-    if (FMode == TPageViewMode::Edit) {
-        int grip = GripAt(pos, FCurrentLayer);
-        int index = grip >= 0 ? FCurrentLayer : -1;
-        if (index < 0) {
-            index = LayerAt(pos);
-            if (index > 0)
-                grip = GripAt(pos, index);
-        }
-        if (index > 0) {
-            FCurrentLayer = index;
-            FDrag = grip >= 0 ? TDrag::ResizeLayer : TDrag::MoveLayer;
-            FDragButton = Qt::LeftButton;
-            FDragLayer = index;
-            FDragGrip = grip;
-            FDragStartScreen = pos;
-            FDragStartLayer = LayerRect(index);
-            viewport()->update();
-        }
-    }
     event->accept();
+    if (FDragTool)
+        return;
+    TPageViewTool* tool = event->button() == Qt::MiddleButton ? FPanTool.get() : ModeTool();
+    if (tool && tool->MousePress(*this, MouseAt(*event))) {
+        FDragTool = tool;
+        FDragButton = event->button();
+    }
 }
 
 void TPageView::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPointF pos = event->position();
-    FHoverValid = HasPage();
-    FHoverPage = ScrToBmp(pos);
-    switch (FDrag) {
-    case TDrag::Pan:
-        SetScrollPos(FDragStartScroll - (pos - FDragStartScreen).toPoint());
-        break;
-    case TDrag::MoveLayer:
-    case TDrag::ResizeLayer:
-        DragLayer(pos);
-        break;
-    case TDrag::Tool:
-        if (FTool)
-            FTool->MouseMove(*this, FHoverPage, event->modifiers());
-        break;
-    case TDrag::None:
-        UpdateCursor(pos);
-        if (FMode == TPageViewMode::Brush && FTool)
-            viewport()->update(); // the tool's hover outline follows the mouse
-        break;
-    }
     event->accept();
+    const TPageViewMouse mouse = MouseAt(*event);
+    FHoverValid = HasPage();
+    FHoverPage = mouse.Page;
+    if (FDragTool) {
+        FDragTool->MouseMove(*this, mouse);
+        return;
+    }
+    UpdateCursor(mouse.Screen);
+    if (TPageViewTool* tool = ModeTool(); tool && tool->OverlayFollowsMouse())
+        viewport()->update();
 }
 
 void TPageView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (FDrag == TDrag::None || event->button() != FDragButton) {
-        event->accept();
-        return;
-    }
-    const TDrag drag = FDrag;
-    FDrag = TDrag::None;
-    // In the Save mode a click that did not drag zooms at the mouse.
-    if (drag == TDrag::Pan && FMode == TPageViewMode::Save && HasPage()
-        && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
-        && (event->position() - FDragStartScreen).manhattanLength() < kClickSlack) {
-        const QPointF at = event->position();
-        StepZoom(event->button() == Qt::LeftButton, &at);
-    }
-    if (drag == TDrag::Tool && FTool)
-        FTool->MouseRelease(*this, ScrToBmp(event->position()), event->modifiers());
-    UpdateCursor(event->position());
     event->accept();
+    if (!FDragTool || event->button() != FDragButton)
+        return;
+    TPageViewTool* tool = std::exchange(FDragTool, nullptr);
+    tool->MouseRelease(*this, MouseAt(*event));
+    UpdateCursor(event->position());
 }
 
 void TPageView::leaveEvent(QEvent* event)
 {
     FHoverValid = false;
-    if (FMode == TPageViewMode::Brush && FTool)
+    if (TPageViewTool* tool = ModeTool(); tool && tool->OverlayFollowsMouse())
         viewport()->update();
     QAbstractScrollArea::leaveEvent(event);
 }
 
 void TPageView::UpdateCursor(const QPointF& pos)
 {
-    Qt::CursorShape shape = Qt::ArrowCursor;
-    if (HasPage()) {
-        switch (FMode) {
-        case TPageViewMode::Save:
-            shape = Qt::OpenHandCursor;
-            break;
-        case TPageViewMode::Brush:
-            if (FTool) {
-                viewport()->setCursor(FTool->Cursor());
-                return;
-            }
-            break;
-        case TPageViewMode::Edit: {
-            const int grip = GripAt(pos, FCurrentLayer);
-            if (grip >= 0)
-                shape = GripCursor(grip);
-            else if (LayerAt(pos) > 0)
-                shape = Qt::SizeAllCursor;
-            break;
-        }
-        }
-    }
-    viewport()->setCursor(shape);
-}
-
-// One step of a mouse move or resize: the proposal from the mouse, kept inside
-// the page, then offered to the handler, then applied.
-void TPageView::DragLayer(const QPointF& pos)
-{
-    if (FDragLayer <= 0 || FDragLayer >= LayersCount() || !HasPage()) {
-        FDrag = TDrag::None;
-        return;
-    }
-    const double z = FZoom / 100.0;
-    const double dx = (pos.x() - FDragStartScreen.x()) / z;
-    const double dy = (pos.y() - FDragStartScreen.y()) / z;
-    const double pageW = FImage.width(), pageH = FImage.height();
-    const QRectF s = FDragStartLayer;
-    double x = s.x(), y = s.y(), w = s.width(), h = s.height();
-    TLayerMoveSizeEvent ev = TLayerMoveSizeEvent::Moving;
-
-    if (FDrag == TDrag::MoveLayer) {
-        x = std::clamp(s.x() + dx, 0.0, std::max(0.0, pageW - w));
-        y = std::clamp(s.y() + dy, 0.0, std::max(0.0, pageH - h));
-    } else {
-        ev = TLayerMoveSizeEvent::Resizing;
-        const int g = FDragGrip;
-        double left = s.left(), top = s.top(), right = s.right(), bottom = s.bottom();
-        const bool moveLeft = g == 0 || g == 6 || g == 7;
-        const bool moveRight = g == 2 || g == 3 || g == 4;
-        const bool moveTop = g == 0 || g == 1 || g == 2;
-        const bool moveBottom = g == 4 || g == 5 || g == 6;
-        // The dragged edges stay inside the page and at least one pixel from
-        // the opposite edge.
-        if (moveLeft)
-            left = std::clamp(s.left() + dx, 0.0, std::max(0.0, right - 1.0));
-        if (moveRight)
-            right = std::clamp(s.right() + dx, std::min(pageW, left + 1.0), pageW);
-        if (moveTop)
-            top = std::clamp(s.top() + dy, 0.0, std::max(0.0, bottom - 1.0));
-        if (moveBottom)
-            bottom = std::clamp(s.bottom() + dy, std::min(pageH, top + 1.0), pageH);
-        x = left;
-        y = top;
-        w = right - left;
-        h = bottom - top;
-    }
-    if (FLayerMoveSize)
-        FLayerMoveSize(FDragLayer, ev, x, y, w, h);
-    SetLayerRect(FDragLayer, QRectF(x, y, w, h));
-    emit LayerChanged(FDragLayer);
+    TPageViewTool* tool = HasPage() ? ModeTool() : nullptr;
+    viewport()->setCursor(tool ? tool->Cursor(*this, pos) : QCursor(Qt::ArrowCursor));
 }

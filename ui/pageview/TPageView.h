@@ -1,8 +1,11 @@
 #pragma once
 // The page view: shows one page image at a zoom, with scroll bars, the fit
 // modes and zoom steps of the zoom bar, a list of layers (layer 0 is the page,
-// layer 1 the crop frame with its grips), three interaction modes, an undo
-// history for the page image and a slot for the brush tool.
+// layer 1 the crop frame with its grips) and three interaction modes, each
+// with its mouse tool (TPageViewTool): the layer drag of the Edit mode and the
+// pan and zoom of the Save mode are the view's own, the brush of the Brush
+// mode is given to it. The view draws, zooms and scrolls; what a drag does is
+// the tool's.
 //
 // What the view does by itself:
 //  - Displays large pages quickly: the page is converted once to a display
@@ -14,18 +17,21 @@
 //    the zoom bar).
 //  - Wheel scrolls; Ctrl+wheel and Ctrl++ / Ctrl+- / Ctrl+0 zoom by the zoom
 //    steps (leaving the fit modes, ZoomModeChanged tells the zoom bar); the
-//    middle button pans in every mode, the left button pans in the Save mode.
+//    middle button pans in every mode, the left button pans in the Save mode
+//    (TPanZoomTool).
 //
 // What the owner does (the main window): picks and loads the page, turns it,
 // then SetImage(); adds the frame layer (AddLayer) and sets its box; installs
 // the draw-layer handler (brightness and contrast, the save preview) and the
-// move/size handler (clamping and recording the crop rectangle).
+// move/size handler (clamping and recording the crop rectangle); keeps the
+// undo history of the page (PageReplaced and ImageEdited say what it needs).
 //
 // Coordinates: "page" coordinates are pixels of the page image (x right, y
 // down, origin at its top-left corner); "screen" coordinates are pixels of
 // the viewport widget (viewport()), the widget that receives paint and mouse
 // events. Everything runs on the user-interface thread.
 #include "TPageLayer.h"
+#include "TPageViewTool.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -35,9 +41,11 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
-class TPageViewTool;
+class TLayerDragTool;
+class TPanZoomTool;
 
 // How GetCurrentZoom sets the zoom: the last zoom value asked for, or fitted
 // so that the page's whole width / whole height is visible.
@@ -45,12 +53,13 @@ enum class TZoomMode { Zoom, FitToWidth, FitToHeight };
 
 // The view's mouse interaction, one per side panel:
 //  Edit:  layers whose box is shown move and resize with the mouse (current
-//         layer 1); the view itself does not scroll or zoom by mouse clicks
-//         or drags.
+//         layer 1, TLayerDragTool); the view itself does not scroll or zoom
+//         by mouse clicks or drags.
 //  Brush: the brush tool paints on the page (current layer 0, page visible).
 //  Save:  dragging scrolls the view, a left click zooms in a step and a right
-//         click out, at the mouse; layers stay put; the page layer is hidden
-//         and layer 1's box is hidden, so only layer 1's painting shows.
+//         click out, at the mouse (TPanZoomTool); layers stay put; the page
+//         layer is hidden and layer 1's box is hidden, so only layer 1's
+//         painting shows.
 enum class TPageViewMode { Edit, Brush, Save };
 
 enum class TLayerMoveSizeEvent { Moving, Resizing };
@@ -63,18 +72,14 @@ public:
     // view never goes below MinZoom.
     static constexpr double MinZoom = 5.0;
     static constexpr double MaxZoom = 3200.0;
-    static constexpr int DefaultUndoLimit = 20;
     static constexpr int RefineDelayMs = 120;
-    // Grip appearance of the layer box (diameter in device-independent
-    // pixels): large enough to take with a mouse on any screen.
-    static constexpr int GripSize = 9;
 
     explicit TPageView(QWidget* parent = nullptr);
     ~TPageView() override;
 
     // ---- The page (layer 0) ---------------------------------------------
-    // Shows image as the page: removes every layer above 0, empties the undo
-    // history, scrolls to the top-left and applies the zoom mode again. Any
+    // Shows image as the page: removes every layer above 0, emits
+    // PageReplaced, scrolls to the top-left and applies the zoom mode again. Any
     // QImage format is accepted (1-bit pages stay 1-bit in Image()). A null
     // image is the same as Clear().
     void SetImage(const QImage& image);
@@ -91,29 +96,15 @@ public:
     QSize PageSize() const { return FImage.size(); }
 
     // Replaces the page image (for example the page turned in place) and
-    // keeps layers and zoom mode; layer 0 takes the new size. The undo history
-    // is emptied: its steps hold pixels of the image replaced. Emits
-    // ImageChanged().
+    // keeps layers and zoom mode; layer 0 takes the new size. Emits
+    // PageReplaced() and ImageChanged().
     void ReplaceImage(const QImage& image);
     // For tools: the page as a 32-bit image to change in place (the 1-bit or
     // 8-bit form is dropped at the first call). Follow with EndImageEdit.
     QImage& BeginImageEdit();
-    // Repaints the changed page rectangle and emits ImageChanged().
+    // Repaints the changed page rectangle (an invalid one: the whole page)
+    // and emits ImageEdited(changedPageRect) and ImageChanged().
     void EndImageEdit(const QRect& changedPageRect);
-
-    // ---- Undo history of the page image ---------------------------------
-    // Stores the current image as one step; the oldest step goes when the
-    // limit is reached. Once the next step begins (or an undo), a step keeps
-    // only the part of the page that EndImageEdit reported changed, so twenty
-    // strokes on a colour page cost their strokes, not twenty pages.
-    void SaveUndo();
-    // Restores the last stored step; false when there is none.
-    bool Undo();
-    bool CanUndo() const { return !FUndo.empty(); }
-    int UndoCount() const { return int(FUndo.size()); }
-    void ClearUndo();
-    void SetUndoLimit(int steps);
-    int UndoLimit() const { return FUndoLimit; }
 
     // ---- Layers ----------------------------------------------------------
     // 0 without a page; 1 with the page only; 2 once the frame layer is added.
@@ -139,12 +130,16 @@ public:
     void SetDrawLayerHandler(TDrawLayerHandler handler);
     // Called at each step of a mouse move or resize of a layer, with the
     // proposed position and size in page pixels, before they are applied; the
-    // handler may change them. The view has already kept the proposal inside
-    // the page and at least one pixel wide and high.
+    // handler may change them. The layer tool has already kept the proposal
+    // inside the page and at least one pixel wide and high.
     using TLayerMoveSizeHandler =
         std::function<void(int layer, TLayerMoveSizeEvent event, double& posX, double& posY,
                            double& width, double& height)>;
     void SetLayerMoveSizeHandler(TLayerMoveSizeHandler handler);
+    // One step of a mouse move or resize of a layer, for the layer tool: the
+    // move/size handler sees the proposal, the layer takes the result, and
+    // LayerChanged is emitted.
+    void DragLayerTo(int layer, TLayerMoveSizeEvent event, const QRectF& proposal);
 
     // Draws the page rectangle pageRect of source (default: the page itself,
     // using the view's smooth zoomed copy) into its screen rectangle. source
@@ -168,6 +163,11 @@ public:
     static double NextZoomUp(double value);
     static double NextZoomDown(double value);
     static double ClampZoom(double value);
+
+    // One zoom step up or down, leaving the fit modes (ZoomModeChanged),
+    // keeping the page point under anchorScreen in place (null: the middle
+    // of the viewport).
+    void StepZoom(bool up, const QPointF* anchorScreen);
 
     // Applies the zoom mode to the view and returns the resulting zoom in
     // percent (a fit mode computes it from the page and viewport sizes).
@@ -216,6 +216,13 @@ signals:
     void ZoomModeChanged(TZoomMode mode);
     // The page image changed: a new page, an edit, an undo.
     void ImageChanged();
+    // The page was replaced as a whole (SetImage, ShowEmptyPage, Clear,
+    // ReplaceImage): an undo history of the page no longer applies. Comes
+    // before the ImageChanged of the same change.
+    void PageReplaced();
+    // A tool changed the page (EndImageEdit): the rectangle it reported, or
+    // an invalid one for the whole page. Comes before ImageChanged.
+    void ImageEdited(const QRect& changedPageRect);
     // A layer was moved or resized with the mouse (after the handler ran).
     void LayerChanged(int layer);
 
@@ -231,15 +238,6 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    enum class TDrag { None, Pan, MoveLayer, ResizeLayer, Tool };
-    // The page before one step: the whole image, or only the rectangle the
-    // step changed (same 32-bit format and size as the page then).
-    struct TUndoStep {
-        QImage Image;
-        QRect Rect;
-        bool Whole = true;
-    };
-
     void SetPageImage(const QImage& image, bool emptyPage);
     void BuildDisplayImage();
     const QImage& DisplayImage() const;
@@ -252,13 +250,10 @@ private:
     QPointF PageOrigin() const;
     void InvalidateRefined();
     double DeviceZoom() const;
-    void PaintLayerBox(QPainter& painter, int layer) const;
-    int GripAt(const QPointF& screenPos, int layer) const;
-    int LayerAt(const QPointF& screenPos) const;
-    void DragLayer(const QPointF& screenPos);
+    // The tool of the current mode (null in the Brush mode without a brush).
+    TPageViewTool* ModeTool() const;
+    TPageViewMouse MouseAt(const QMouseEvent& event) const;
     void UpdateCursor(const QPointF& screenPos);
-    void StepZoom(bool up, const QPointF* anchorScreen);
-    void CloseUndoStep();
 
     QImage FImage;          // the page as given or edited
     QImage FDisplay;        // display form when FImage is not 32-bit
@@ -272,15 +267,10 @@ private:
     TDrawLayerHandler FDrawLayer;
     TLayerMoveSizeHandler FLayerMoveSize;
 
-    std::vector<TUndoStep> FUndo;
-    int FUndoLimit = DefaultUndoLimit;
-    // The last step still holds the whole page and collects what changes.
-    bool FUndoOpen = false;
-    bool FUndoDirtyWhole = false;
-    QRect FUndoDirty;
-
     TPageViewMode FMode = TPageViewMode::Edit;
-    TPageViewTool* FTool = nullptr;
+    TPageViewTool* FTool = nullptr; // the brush, not owned
+    std::unique_ptr<TLayerDragTool> FLayerTool;
+    std::unique_ptr<TPanZoomTool> FPanTool;
 
     double FZoom = 100.0;
     double FZoomValue = 100.0;
@@ -290,13 +280,9 @@ private:
     QSize FViewportSize;
     QSize FWidgetSize;
 
-    TDrag FDrag = TDrag::None;
+    // The tool whose drag is under way, and the button that began it.
+    TPageViewTool* FDragTool = nullptr;
     Qt::MouseButton FDragButton = Qt::NoButton;
-    QPointF FDragStartScreen;
-    QPoint FDragStartScroll;
-    QRectF FDragStartLayer;
-    int FDragLayer = -1;
-    int FDragGrip = -1;
     int FWheelZoomDelta = 0;
     bool FHoverValid = false;
     QPointF FHoverPage;

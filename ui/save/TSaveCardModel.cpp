@@ -4,6 +4,8 @@
 
 #include <TmdVelmaroWorkValue.h>
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <cassert>
 
@@ -169,8 +171,7 @@ void TSaveCardModel::UpdateSaveAs()
         return;
     const TFormatOption& has = FormatOption(*FFormat);
     const RememberedFields& r = Remembered(*FFormat);
-    const bool wasGuarded = no_refre;
-    no_refre = true;
+    const QScopedValueRollback<bool> guard(no_refre, true);
     if (has.PaperSize)
         FPaperIndex = FPaperItems.indexOf(FWV.*r.Paper);
     SetThresholdShown(FWV.*r.Threshold);
@@ -200,7 +201,6 @@ void TSaveCardModel::UpdateSaveAs()
         FWV.FSaveDPI = TSaveOptionLists::DpiValue(FDpiIndex);
     if (has.Quality && FQualityIndex >= 0)
         FWV.FSaveQualityJPEG = FQualityIndex;
-    no_refre = wasGuarded;
 }
 
 void TSaveCardModel::RefreSaveAs()
