@@ -4,6 +4,7 @@
 // a new data module and shut down again as the program does.
 #include "TDataModule1.h"
 #include "TMessageDlg.h"
+#include "TPageView.h"
 #include "Tmain.h"
 
 #include <QApplication>
@@ -43,6 +44,18 @@ inline void StopMainWindow(std::unique_ptr<TDataModule1>& module, std::unique_pt
         module->DataModuleDestroy();
         module.reset();
     }
+}
+
+// A short brush stroke near the shown page's top-left corner, as the mouse
+// draws it with the Brush card active.
+inline void DrawBrushStroke(Tmain& main)
+{
+    main.wdgItemBrushItemSelect();
+    QWidget* vp = main.ImageEnView1->viewport();
+    const QPoint at = main.ImageEnView1->BmpToScr(QPointF(20, 30)).toPoint();
+    QTest::mousePress(vp, Qt::LeftButton, {}, at);
+    QTest::mouseMove(vp, at + QPoint(5, 5));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, at + QPoint(5, 5));
 }
 
 // While it lives, closes every modal dialog that opens and records its class

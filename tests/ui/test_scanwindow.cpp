@@ -7,9 +7,11 @@
 #include "test_scan_support.h"
 #include "MainWindowTestSupport.h"
 
+#include "TBrushCard.h"
 #include "TDataModule1.h"
 #include "TLocalizer.h"
 #include "TMessageDlg.h"
+#include "TPageEditing.h"
 #include "TPageListModel.h"
 #include "TPageView.h"
 #include "TScanCard.h"
@@ -32,6 +34,7 @@
 #include <QCloseEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -58,6 +61,7 @@ private slots:
     void cancelKeepsThePagesDelivered_data();
     void cancelKeepsThePagesDelivered();
     void unsavedScannedPagesAreOfferedForSaving();
+    void pageKeysChangeNothingDuringAScan();
 
 private:
     void Start();
@@ -490,6 +494,54 @@ void TestScanWindow::unsavedScannedPagesAreOfferedForSaving()
         QVERIFY(e.isAccepted());
         QCOMPARE(driver.Texts, QStringList());
     }
+}
+
+void TestScanWindow::pageKeysChangeNothingDuringAScan()
+{
+    StartWithDevice(false, false, false);
+    Card().btnScanClick();
+    QCOMPARE(FMain->PageCount(), 1);
+    // A brush stroke on the scanned page, so that Ctrl+Z has something to take back.
+    DrawBrushStroke(*FMain);
+    QAbstractButton* undo = FMain->FEditing->BrushCard()->itmUndo;
+    QVERIFY(undo->isEnabled());
+    QSignalSpy undone(undo, &QAbstractButton::clicked);
+    FMain->btnUnCheckAllClick();
+    FMain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FMain.get()));
+
+    // While the feeder delivers, every key that would change the pages or
+    // open others is ignored; the page keys still move through the list.
+    Card().chkitemFeederEnabled->setChecked(true);
+    SetDeviceOptions(Card().Worker(), {{"read-delay", "yes"}, {"read-delay-duration", "1000"}});
+    TModalCloser closer;
+    bool keysSent = false;
+    int pagesBefore = -1, pagesAfter = -1, checkedBefore = -1, checkedAfter = -1, rowAfterEnd = -1;
+    connect(&Card(), &TScanCard::PageStored, this, [&](int page) {
+        if (page != 2)
+            return;
+        pagesBefore = FMain->PageCount();
+        checkedBefore = int(FMain->CheckedPageTags().size()); // the first page is unchecked
+        for (const QKeySequence& k : {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_A),
+                                      QKeySequence(Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_O),
+                                      QKeySequence(Qt::CTRL | Qt::Key_S)})
+            QTest::keySequence(FMain.get(), k);
+        pagesAfter = FMain->PageCount();
+        checkedAfter = int(FMain->CheckedPageTags().size());
+        QTest::keySequence(FMain.get(), QKeySequence(Qt::Key_End));
+        rowAfterEnd = FMain->ImageEnMView1->SelectedRow();
+        keysSent = true;
+    });
+    Card().btnScanClick();
+    closer.stop();
+    QVERIFY(keysSent);
+    QCOMPARE(closer.Dialogs, QStringList());
+    QCOMPARE(undone.count(), 0);
+    QCOMPARE(pagesAfter, pagesBefore);
+    QCOMPARE(checkedAfter, checkedBefore);
+    QCOMPARE(rowAfterEnd, pagesBefore - 1);
+    QVERIFY(FMain->PageCount() > pagesAfter); // the scan went on to the feeder's end
+    QVERIFY(NoScanLeftovers());
 }
 
 QTEST_MAIN(TestScanWindow)

@@ -55,17 +55,17 @@ void ShowKey(QAbstractButton* button, const char* action)
 TMainShortcuts::TMainShortcuts(Tmain& window) : QObject(&window), FWindow(window)
 {
     Tmain& w = FWindow;
-    Add("open", [&w] { w.itOpenBrowser->click(); });
-    Add("save", [&w] {
-        if (w.PageCount() == 0 || w.ScanRunning() || !w.FSaveCard->btnSave->isEnabled())
+    AddPageOperation("open", [&w] { w.itOpenBrowser->click(); });
+    AddPageOperation("save", [&w] {
+        if (w.PageCount() == 0 || !w.FSaveCard->btnSave->isEnabled())
             return;
         if (w.ActiveCard() != Tmain::CardSave)
             w.wdgItemSaveItemSelect();
         w.FSaveCard->btnSave->click();
     });
-    Add("undo", [&w] { w.FEditing->BrushCard()->itmUndo->click(); });
-    Add("delete", [&w] { w.btnDeleteSelectImage->click(); });
-    Add("checkall", [&w] { w.btnCheckAll->click(); });
+    AddPageOperation("undo", [&w] { w.FEditing->BrushCard()->itmUndo->click(); });
+    AddPageOperation("delete", [&w] { w.btnDeleteSelectImage->click(); });
+    AddPageOperation("checkall", [&w] { w.btnCheckAll->click(); });
     Add("previous", [this] { ShowPage(FWindow.ImageEnMView1->SelectedRow() - 1); });
     Add("next", [this] { ShowPage(FWindow.ImageEnMView1->SelectedRow() + 1); });
     Add("first", [this] { ShowPage(0); });
@@ -81,6 +81,16 @@ void TMainShortcuts::Add(const char* action, const std::function<void()>& run)
     auto* s = new QShortcut(Key(action).Key, &FWindow);
     s->setContext(Qt::WindowShortcut);
     connect(s, &QShortcut::activated, this, run);
+}
+
+void TMainShortcuts::AddPageOperation(const char* action, const std::function<void()>& run)
+{
+    // A hidden card's button still takes a click, so the key asks the window.
+    Tmain& w = FWindow;
+    Add(action, [&w, run] {
+        if (w.PageOperationsAllowed())
+            run();
+    });
 }
 
 void TMainShortcuts::ShowPage(int row)

@@ -3,7 +3,8 @@
 // Ctrl+Z undoes the last brush stroke, Delete removes the selected pages,
 // Ctrl+A checks all pages, Page Up/Down and Home/End move through the pages,
 // F11 toggles full screen, Ctrl+Q quits. A key does what its button does,
-// and nothing while that button is disabled (during a scan, with no pages);
+// and nothing while that button is disabled (with no pages) or while the
+// window takes no page operations (during a scan);
 // text boxes keep their own editing keys. Localize() adds each key to its
 // button's tooltip, after the window's texts are (re)set.
 //
@@ -27,6 +28,9 @@ public:
 
 private:
     void Add(const char* action, const std::function<void()>& run);
+    // A key that changes the pages or the list: nothing while the window
+    // takes no page operations (Tmain::PageOperationsAllowed).
+    void AddPageOperation(const char* action, const std::function<void()>& run);
     void ShowPage(int row);
 
     Tmain& FWindow;

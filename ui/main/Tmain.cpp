@@ -860,6 +860,11 @@ bool Tmain::ScanRunning() const
     return FScanCard && FScanCard->ScanRunning();
 }
 
+bool Tmain::PageOperationsAllowed() const
+{
+    return !ScanRunning();
+}
+
 void Tmain::BlockPageOperations(bool blocked)
 {
     // Pages keep arriving in the list and can be looked at; nothing can

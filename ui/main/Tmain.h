@@ -156,6 +156,10 @@ public:
     // ---- Scanning ------------------------------------------------------
     // While a scan runs the window takes no other page operation.
     bool ScanRunning() const;
+    // The one check that every command changing the pages or the list
+    // (open, save, undo, delete, check all, move, clear) consults first, from
+    // its key and from its button: false while a scan runs.
+    bool PageOperationsAllowed() const;
     void BlockPageOperations(bool blocked);
     // Scanned or painted pages that no export has written would be lost by
     // closing or "Clear": asks Save / Discard / Cancel. True when the caller

@@ -127,7 +127,7 @@ void Tmain::ImageEnMView1ImageSelect(int row)
 
 void Tmain::btnToUpClick()
 {
-    if (ScanRunning())
+    if (!PageOperationsAllowed())
         return;
     const int i = ImageEnMView1->SelectedRow();
     if (i - 1 < 0)
@@ -138,7 +138,7 @@ void Tmain::btnToUpClick()
 
 void Tmain::btnToDownClick()
 {
-    if (ScanRunning())
+    if (!PageOperationsAllowed())
         return;
     const int i = ImageEnMView1->SelectedRow();
     if (i < 0 || i + 1 >= PageCount())
@@ -149,11 +149,15 @@ void Tmain::btnToDownClick()
 
 void Tmain::btnCheckAllClick()
 {
+    if (!PageOperationsAllowed())
+        return;
     FPages->SetAllChecked(true);
 }
 
 void Tmain::btnUnCheckAllClick()
 {
+    if (!PageOperationsAllowed())
+        return;
     FPages->SetAllChecked(false);
 }
 
@@ -165,7 +169,7 @@ void Tmain::ClearPageView()
 void Tmain::DeleteImagesFromList()
 {
     const int row = ImageEnMView1->SelectedRow();
-    if (row < 0 || ScanRunning())
+    if (row < 0 || !PageOperationsAllowed())
         return;
     // 1.
     const int t = FPages->Tag(row);
@@ -191,7 +195,7 @@ void Tmain::wdgItemClearItemClick()
     chkitemCrop->setChecked(false);
     FEditing->CropFrame().chkitemCropItemCheckChanged();
     // 2. Pages that would be lost are offered for saving instead.
-    if (ScanRunning())
+    if (!PageOperationsAllowed())
         return;
     if (!FUnsaved->Unsaved(WorkValue(), PageTags()).isEmpty()) {
         if (!AskToKeepUnsavedPages())
@@ -408,7 +412,7 @@ void Tmain::btnZoomMinusClick()
 
 void Tmain::OpenFiles(const QStringList& files)
 {
-    if (files.isEmpty() || ScanRunning())
+    if (files.isEmpty() || !PageOperationsAllowed())
         return;
     FReportedFailures.clear();
     // Every file's failure goes into one message, shown when the pages are
