@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <random>
 #include <sstream>
 
@@ -202,15 +201,18 @@ TBilevel Checkerboard(int width, int height)
     return img;
 }
 
+// Text needs a QGuiApplication (for its fonts); the codec tests have none of
+// their own. It is made once and left to the end of the process on purpose:
+// destroyed among the static objects at exit, it crashes.
 QGuiApplication& GuiApp()
 {
     static int argc = 1;
     static char name[] = "test_tiffcodec";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app;
+    static QGuiApplication* app = nullptr;
     if (!app) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        app = new QGuiApplication(argc, argv);
     }
     return *app;
 }
