@@ -374,10 +374,12 @@ bool ParseConvertArgs(const std::vector<std::string>& args, TConvertOptions& o, 
     if (!chosen) {
         const std::string use = " (use " + JoinOr(CompressionWords(listFormat, color)) + ")";
         const std::string given = Opt(TOpt::Compression) + " " + compression;
+        bool anyColor = false;
+        for (int c = 0; c < OutputColorCount; ++c)
+            anyColor = anyColor || CompressionByCliWord(listFormat, c, compression) != nullptr;
+        if (!anyColor) return fail(given + " is not offered for " + FormatOption(listFormat).CliWord + use);
         if (color == ColorBW) return fail(given + " is not offered for " + Color(ColorBW) + use);
-        if (CompressionByCliWord(listFormat, ColorBW, compression))
-            return fail(given + " is only offered for " + Color(ColorBW) + use);
-        return fail(given + " is not offered for " + FormatOption(format).CliWord + use);
+        return fail(given + " is only offered for " + Color(ColorBW) + use);
     }
 
     TExportSettings& s = o.Settings;
