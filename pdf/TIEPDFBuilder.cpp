@@ -130,7 +130,7 @@ int TIEPDFBuilder::AddPageWithImage(const TIEBitmap& bitmap, TIOParams& params)
 {
     if (bitmap.IsEmpty()) throw EVelmaroError("cannot add an empty image to the PDF document");
     int w = params.PDF_PaperWidth, h = params.PDF_PaperHeight;
-    const int m = params.PDF_PageMargin;
+    const int m = std::max(0, params.PDF_PageMargin);
     const bool fromImage = w < 1 || h < 1;
     const bool ownResolution = fromImage && (bitmap.DpiX > 0 || bitmap.DpiY > 0);
     if (fromImage) {
@@ -138,8 +138,9 @@ int TIEPDFBuilder::AddPageWithImage(const TIEBitmap& bitmap, TIOParams& params)
         // pixels per inch when the bitmap carries none.
         const double ppiX = bitmap.DpiX > 0 ? bitmap.DpiX : bitmap.DpiY > 0 ? bitmap.DpiY : 110.0;
         const double ppiY = bitmap.DpiY > 0 ? bitmap.DpiY : ppiX;
-        w = RoundHalfEven(bitmap.Width() / ppiX * 72) + 2 * m;
-        h = RoundHalfEven(bitmap.Height() / ppiY * 72) + 2 * m;
+        // At least a point a side: a page of no size is no page to a reader.
+        w = std::max(1, RoundHalfEven(bitmap.Width() / ppiX * 72)) + 2 * m;
+        h = std::max(1, RoundHalfEven(bitmap.Height() / ppiY * 72)) + 2 * m;
     }
     const bool shrinkOnly = params.PDF_ImageOptions & iepioShrinkOnly;
     const bool centered = params.PDF_ImageOptions & iepioCentered;

@@ -292,9 +292,10 @@ TTIFFWriterContext NormaliseParams(const TIEBitmap& B, TIOParams& P, bool& workI
     TIOTIFFCompression& comp = P.TIFF_Compression;
     if (bps < 1) bps = 8;
     if (spp < 1) spp = 1;
-    // Grey with alpha is not a layout written here: a 1-bit page asked for it
-    // had its 24-bit copy's bytes stored as grey samples.
-    if (spp == 2) spp = 1;
+    // Grey with alpha (two samples) and three 1-bit samples are not layouts
+    // written here: a 1-bit page asked for either is stored with one sample
+    // (it had its 24-bit copy's bytes stored as its samples).
+    if (b1 && (spp == 2 || (bps == 1 && spp == 3))) spp = 1;
     const bool jpeg = comp == ioTIFF_JPEG || comp == ioTIFF_OLDJPEG;
 
     // Normalise the request against the bitmap; the order of these steps matters.

@@ -487,12 +487,15 @@ TEST(PDFBuilder, AutoPaperTakesTheImagesOwnResolution)
         int Width, Height, DpiX, DpiY;
         const char* MediaBox;
         const char* Scale;
+        int Margin = 0;
     } cases[] = {
         {2550, 3300, 300, 300, "[0 0 612 792 ]", "612.00 0. 0. 792.00"},     // US Letter at 300 dpi
         {1100, 1650, 0, 0, "[0 0 720 1080 ]", "720.00 0. 0. 1080.00"},       // no resolution: 110 ppi
         {425, 550, 50, 50, "[0 0 612 792 ]", "612.00 0. 0. 792.00"},         // below 72 dpi: enlarged
         {1728, 2156, 204, 196, "[0 0 610 792 ]", "610.00 0. 0. 792.00"},     // fax: unequal resolutions
         {100, 60, 0, 200, "[0 0 36 22 ]", "36.00 0. 0. 22.00"},              // one resolution serves both
+        {1, 1, 600, 600, "[0 0 1 1 ]", "1.00 0. 0. 1.00"},                   // under a point: one point
+        {43, 5, 300, 300, "[0 0 10 1 ]", "10.00 0. 0. 1.00", -5},            // a margin below 0 is none
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.MediaBox);
@@ -502,6 +505,7 @@ TEST(PDFBuilder, AutoPaperTakesTheImagesOwnResolution)
         TIEPDFBuilder b;
         FixSeams(b);
         TIOParams p = ExportParams(ioPDF_G4FAX, 0, 0);
+        p.PDF_PageMargin = c.Margin;
         b.AddPageWithImage(page, p);
         const std::string pdf = Save(b);
         EXPECT_NE(pdf.find(std::string("/MediaBox ") + c.MediaBox), std::string::npos);

@@ -142,23 +142,29 @@ TEST_P(WriterRoundTrip, OnePixelPage)
     ExpectSamePixels(c, src, d);
 }
 
-// A request for two samples (grey and alpha) is stored as grey: the pixels
-// of a 1-bit page survive it.
-TEST(WriterRequests, BilevelPageAskedForTwoSamplesKeepsItsPixels)
+// Sample layouts the writer does not store (grey and alpha; three 1-bit
+// samples) asked for a 1-bit page: the page's pixels survive them.
+TEST(WriterRequests, BilevelPageAskedForUnwrittenLayoutsKeepsItsPixels)
 {
     QuietLibtiff();
-    TempDir dir;
-    const TIEBitmap src = MakeBilevelPage(77, 53);
-    TIOParams p;
-    p.BitsPerSample = 8;
-    p.SamplesPerPixel = 2;
-    const DecodedPage d = RoundTrip(dir, src, p);
-    ASSERT_TRUE(d.ok);
-    for (uint32_t y = 0; y < 53; ++y)
-        for (uint32_t x = 0; x < 77; ++x) {
-            const uint32_t got = d.spp == 1 && d.bps == 8 ? d.Sample(x, y, 0) * 0x010101u : d.Color(x, y);
-            ASSERT_EQ(got, src.GetRGB(int(x), int(y))) << x << "," << y;
-        }
+    const struct { int bps, spp; TIOTIFFCompression compression; } requests[] = {
+        {8, 2, ioTIFF_UNCOMPRESSED}, {1, 3, ioTIFF_DEFLATE}, {1, 3, ioTIFF_UNCOMPRESSED}};
+    for (const auto& r : requests) {
+        SCOPED_TRACE(std::to_string(r.bps) + " bits x " + std::to_string(r.spp) + " samples");
+        TempDir dir;
+        const TIEBitmap src = MakeBilevelPage(77, 53);
+        TIOParams p;
+        p.BitsPerSample = r.bps;
+        p.SamplesPerPixel = r.spp;
+        p.TIFF_Compression = r.compression;
+        const DecodedPage d = RoundTrip(dir, src, p);
+        ASSERT_TRUE(d.ok);
+        for (uint32_t y = 0; y < 53; ++y)
+            for (uint32_t x = 0; x < 77; ++x) {
+                const uint32_t got = d.spp == 1 && d.bps == 8 ? d.Sample(x, y, 0) * 0x010101u : d.Color(x, y);
+                ASSERT_EQ(got, src.GetRGB(int(x), int(y))) << x << "," << y;
+            }
+    }
 }
 
 const Case kCases[] = {
