@@ -207,3 +207,5 @@ seZoom='Zoom'
 dlgOpenLookIn='Buscar en:'
 dlgOpenFileName='Nombre de archivo:'
 dlgOpenFileType='Tipo de archivo:'
+//frmPageList
+PageDamagedMark='Esta página está dañada; muestra lo que se pudo leer: '

@@ -207,3 +207,5 @@ seZoom='Масштаб'
 dlgOpenLookIn='Папка:'
 dlgOpenFileName='Имя файла:'
 dlgOpenFileType='Тип файлов:'
+//frmPageList
+PageDamagedMark='Эта страница повреждена; показано то, что удалось прочитать: '

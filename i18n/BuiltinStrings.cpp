@@ -220,6 +220,8 @@ const TRawPair kStrings[] = {
     {"dlgOpenLookIn", "Look in:"},
     {"dlgOpenFileName", "File name:"},
     {"dlgOpenFileType", "Files of type:"},
+    {"BlockFRMfrmPageList", "frmMain"},
+    {"PageDamagedMark", "This page is damaged; it shows what could be read: "},
 };
 
 // Code and English name; the names are shown in the options dialog.

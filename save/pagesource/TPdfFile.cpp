@@ -177,9 +177,11 @@ TIEBitmap TPdfFile::RenderPage(int index)
     return out;
 }
 
-QImage TPdfFile::Thumbnail(int index, int boxWidth, int boxHeight, TPdfPageLayout& layout)
+QImage TPdfFile::Thumbnail(int index, int boxWidth, int boxHeight, TPdfPageLayout& layout, std::string* damage)
 {
-    layout = Layout(index);
+    tlsPopplerMessage.clear();
+    CheckIndex(index);
+    layout = FReader->Layout(index, damage);
     QImage thumb;
     if (layout.ImagePage) {
         TPageLimits::Check(uint64_t(layout.Width), uint64_t(layout.Height), FPath.toStdString(), index + 1);
@@ -190,6 +192,8 @@ QImage TPdfFile::Thumbnail(int index, int boxWidth, int boxHeight, TPdfPageLayou
         if (thumb.width() > boxWidth || thumb.height() > boxHeight)
             thumb = thumb.scaled(boxWidth, boxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
+    if (damage && damage->empty() && !tlsPopplerMessage.isEmpty() && !IsFontMessage(tlsPopplerMessage))
+        *damage = tlsPopplerMessage.toStdString();
     tlsPopplerMessage.clear();
     return thumb;
 }

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 namespace Poppler {
 class Document;
@@ -39,8 +40,10 @@ public:
     TIEBitmap RenderPage(int index);
     // A picture of the page fitting boxWidth x boxHeight, and the page's
     // layout. Image pages are scaled down from their decoded pixels; other
-    // pages are rendered at the box's size.
-    QImage Thumbnail(int index, int boxWidth, int boxHeight, TPdfPageLayout& layout);
+    // pages are rendered at the box's size. With `damage`, what RenderPage
+    // would call damage is put there (empty for a sound page) instead of
+    // being dropped; the picture shows what was drawn.
+    QImage Thumbnail(int index, int boxWidth, int boxHeight, TPdfPageLayout& layout, std::string* damage = nullptr);
 
     const QString& Path() const { return FPath; }
 

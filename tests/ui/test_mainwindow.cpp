@@ -2,6 +2,7 @@
 // navigation, opening files, the page list tools, "Clear", page files of
 // incoming pages, the page view's zoom bar and re-localization. Each test
 // runs with its own settings, data and install folders.
+#include "HostileFiles.h"
 #include "MainWindowTestSupport.h"
 #include "TDataModule1.h"
 #include "TSaveCard.h"
@@ -141,6 +142,7 @@ private slots:
     void keyboardShortcuts();
     void openFilesInOrderWithRecords();
     void damagedFileBesideGoodOne();
+    void damagedPagesShowWhatWasReadAndAreMarked();
     void deletePagesTwoAndFour();
     void moveUpDownAndCheckAll();
     void dragPagesOneAndTwoToTheEnd();
@@ -445,10 +447,63 @@ void TestMainWindow::damagedFileBesideGoodOne()
              qPrintable(lines[2]));
     QCOMPARE(boxes.Titles[0], QString("Error"));
     QCOMPARE(boxes.Buttons[0], QString("OK"));
-    // Only the good file stays in the list; the cut file's record stays unused.
-    QCOMPARE(FMain->PageCount(), 1);
+    // The good file stays, and so does what could be read of the cut one,
+    // marked damaged.
+    QCOMPARE(FMain->PageCount(), 2);
     QCOMPARE(FMain->PageRecord(FMain->PageTags()[0]).MultiPageFilePath(), Fixture("good.png"));
-    QCOMPARE(FMain->ImageEnView1->PageSize(), QSize(40, 60));
+    QCOMPARE(FMain->PageRecord(FMain->PageTags()[1]).MultiPageFilePath(), Fixture("cut.png"));
+    QVERIFY(FMain->FPages->Damage(0).isEmpty());
+    QVERIFY(!FMain->FPages->Damage(1).isEmpty());
+    // The last page opened is shown: the cut file's part, at its full size.
+    QCOMPARE(FMain->ImageEnView1->PageSize(), QSize(300, 300));
+}
+
+void TestMainWindow::damagedPagesShowWhatWasReadAndAreMarked()
+{
+    // A JPEG cut in its scan and a PDF page whose JPEG image is cut, beside
+    // a sound page.
+    WriteHostileFiles(FFixtures.path().toStdString());
+    WriteImage(Fixture("good.png"), 40, 60, Qt::red, 150);
+    Start();
+    TBoxAnswerer boxes;
+    FMain->OpenFiles({Fixture("good.png"), Fixture("cut-before-eoi-with-eoi.jpg"), Fixture("cut-jpeg-image.pdf")});
+    QVERIFY(FMain->WaitForThumbnails());
+    // Said once, one line per damaged file, whichever of the page view and
+    // the thumbnails found the damage first.
+    QTRY_COMPARE(boxes.Texts.size(), 1);
+    // The thumbnails come in any order, and so do the lines.
+    QStringList lines = boxes.Texts[0].split('\n');
+    lines.sort();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith("Error encountered loading PDF file: ") && lines[0].contains("cut-jpeg-image.pdf") &&
+                 lines[0].contains("page 1 is damaged: image 1: the JPEG data"),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith("Error encountered loading file:  ") &&
+                 lines[1].contains("cut-before-eoi-with-eoi.jpg") && lines[1].contains("page 1 is damaged"),
+             qPrintable(lines[1]));
+    // The damaged pages stay, with thumbnails of what was read and a mark
+    // whose tooltip gives the reason; the sound page has none.
+    QCOMPARE(FMain->PageCount(), 3);
+    const QString mark = "This page is damaged; it shows what could be read: ";
+    for (int row = 0; row < 3; ++row) {
+        const QModelIndex i = FMain->FPages->index(row);
+        const QString damage = FMain->FPages->Damage(row);
+        QCOMPARE(i.data(Qt::ToolTipRole).toString(), damage);
+        if (row == 0) {
+            QVERIFY(damage.isEmpty());
+            continue;
+        }
+        QVERIFY2(damage.startsWith(mark) && damage.contains("is damaged"), qPrintable(damage));
+        QCOMPARE(FMain->FPages->State(row), TPageListModel::TThumbState::Ready);
+        QVERIFY(!FMain->FPages->Thumbnail(row).isNull());
+    }
+    // Shown again, the cut JPEG is its decoded part at full size (256 x 256,
+    // its top rows the file's), and nothing is said twice.
+    FMain->ImageEnMView1->SelectOnly(1);
+    FMain->ShowCurImage();
+    QCOMPARE(FMain->ImageEnView1->PageSize(), QSize(256, 256));
+    QTest::qWait(100);
+    QCOMPARE(boxes.Texts.size(), 1);
 }
 
 void TestMainWindow::deletePagesTwoAndFour()
@@ -882,13 +937,16 @@ void TestMainWindow::corpusDocuments()
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines.filter("Error encountered loading TIFF file: ").size(), 2);
     QVERIFY(lines.filter("notesB2-truncated-half.jpg").size() == 1);
-    // 4 PDF pages, 4 TIFF frames, the frames of the cut TIFF before its
-    // break, and the good JPEG, in that order.
+    // 4 PDF pages, 4 TIFF frames, what could be read of the cut JPEG
+    // (marked damaged), the frames of the cut TIFF before its break, and the
+    // good JPEG, in that order.
     QList<int> indexes;
     for (int tag : FMain->PageTags())
         indexes << FMain->PageRecord(tag).MultiPageFileIndex();
-    QCOMPARE(indexes, QList<int>({0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 0}));
-    QCOMPARE(FMain->PageCount(), 11);
+    QCOMPARE(indexes, QList<int>({0, 1, 2, 3, 0, 1, 2, 3, 0, 0, 1, 0}));
+    QCOMPARE(FMain->PageCount(), 12);
+    for (int row = 0; row < FMain->PageCount(); ++row)
+        QCOMPARE(FMain->FPages->Damage(row).isEmpty(), row != 8);
     // cardinal.pdf: a 300 dpi letter scan (JBIG2 decoded), opened at its own
     // size and resolution.
     const TScanInfo& first = FMain->PageRecord(0);

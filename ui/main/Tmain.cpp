@@ -621,6 +621,7 @@ void Tmain::FormCreate()
     FThumbs = new TThumbnailLoader(this);
     connect(FThumbs, &TThumbnailLoader::ThumbnailReady, this, &Tmain::OnThumbnailReady);
     connect(FThumbs, &TThumbnailLoader::ThumbnailFailed, this, &Tmain::OnThumbnailFailed);
+    connect(FThumbs, &TThumbnailLoader::ThumbnailDamaged, this, &Tmain::OnThumbnailDamaged);
     connect(FThumbs, &TThumbnailLoader::Progress, this, &Tmain::OnThumbnailProgress);
     connect(FThumbs, &TThumbnailLoader::Finished, this, [this] {
         if (!FOpening)

@@ -251,6 +251,10 @@ private:
     // the page's record says at the moment it arrives.
     void OnThumbnailReady(int tag, const QImage& thumb, int width, int height, int dpi);
     void OnThumbnailFailed(int tag, const QString& message);
+    // A page whose source is damaged: marked in the list, its file reported
+    // once per open.
+    void OnThumbnailDamaged(int tag, const QString& message);
+    void MarkDamaged(int tag, const QString& path, const QString& message);
     void OnThumbnailProgress(int done, int total);
     void ClearPageView();
 

@@ -3,6 +3,7 @@
 #include "Tmain.h"
 
 #include "BmpPageFile.h"
+#include "EPageDamaged.h"
 #include "FileKind.h"
 #include "ImageRotate.h"
 #include "QImageBridge.h"
@@ -245,6 +246,7 @@ void Tmain::ShowCurImage()
     QString source = r.MultiPageFilePath();
     TIEBitmap page;
     QString error;
+    bool damaged = false;
     try {
         if (!FPageLoader)
             FPageLoader = std::make_unique<TPageLoader>();
@@ -254,12 +256,17 @@ void Tmain::ShowCurImage()
         } else {
             page = FPageLoader->Load(source, r.MultiPageFileIndex());
         }
+    } catch (const EPageDamaged& e) {
+        // What could be read is shown, and the page is marked damaged.
+        error = QString::fromUtf8(e.what());
+        page = e.Partial();
+        damaged = true;
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
         // A document that failed is opened afresh next time.
         FPageLoader.reset();
     }
-    if (error.isEmpty()) {
+    if (!page.IsEmpty()) {
         ImageEnMView1ImageLoaded(t, page.Width(), page.Height(), page.DpiX);
         // 5. An edited copy is stored turned already.
         if (!r.BrushYES() && r.Rotate() != 0) {
@@ -301,7 +308,9 @@ void Tmain::ShowCurImage()
     // 10.
     ImageEnView1->setUpdatesEnabled(true);
     ImageEnView1->viewport()->update();
-    if (!error.isEmpty()) {
+    if (damaged) {
+        MarkDamaged(t, source, error);
+    } else if (!error.isEmpty()) {
         // Reported here; the thumbnail's failure for the same file is not shown again.
         FReportedFailures.insert(source);
         if (FOpening)
@@ -504,6 +513,25 @@ void Tmain::OnThumbnailFailed(int tag, const QString& message)
         if (!ThumbnailsPending())
             FOpenErrors.Flush(this);
     }
+}
+
+void Tmain::OnThumbnailDamaged(int tag, const QString& message)
+{
+    if (FPages->RowOfTag(tag) >= 0)
+        MarkDamaged(tag, PageRecord(tag).MultiPageFilePath(), message);
+}
+
+void Tmain::MarkDamaged(int tag, const QString& path, const QString& message)
+{
+    FPages->SetDamage(tag, LocalizeText(QStringLiteral("PageDamagedMark")) + message);
+    // Said once per file and open, whether the thumbnail or the page view
+    // found it first.
+    if (FReportedFailures.contains(path))
+        return;
+    FReportedFailures.insert(path);
+    FOpenErrors.Add(QString::fromLatin1(LoadErrorKey(path)), message);
+    if (!FOpening && !ThumbnailsPending())
+        FOpenErrors.Flush(this);
 }
 
 void Tmain::OnThumbnailProgress(int done, int total)

@@ -22,6 +22,8 @@ QVariant TPageListModel::data(const QModelIndex& index, int role) const
     case BottomTextRole: return it.BottomText;
     case InfoTextRole: return it.InfoText;
     case StateRole: return int(it.State);
+    case DamageRole: return it.Damage;
+    case Qt::ToolTipRole: return it.Damage.isEmpty() ? QVariant() : QVariant(it.Damage);
     default: return {};
     }
 }
@@ -111,6 +113,21 @@ void TPageListModel::SetCaptions(int tag, const QString& bottomText, const QStri
     FItems[std::size_t(row)].InfoText = infoText;
     const QModelIndex i = index(row);
     emit dataChanged(i, i);
+}
+
+void TPageListModel::SetDamage(int tag, const QString& text)
+{
+    const int row = RowOfTag(tag);
+    if (row < 0 || FItems[std::size_t(row)].Damage == text)
+        return;
+    FItems[std::size_t(row)].Damage = text;
+    const QModelIndex i = index(row);
+    emit dataChanged(i, i);
+}
+
+QString TPageListModel::Damage(int row) const
+{
+    return (row >= 0 && row < Count()) ? FItems[std::size_t(row)].Damage : QString();
 }
 
 TPageListModel::TThumbState TPageListModel::State(int row) const

@@ -24,6 +24,7 @@ public:
         BottomTextRole,   // "2480 x 3508"
         InfoTextRole,     // "300 dpi"
         StateRole,        // TThumbState as int
+        DamageRole,       // the damage mark's text; empty for a sound page
     };
     enum class TThumbState { Loading, Ready, Failed };
 
@@ -47,6 +48,10 @@ public:
     void SetThumbnail(int tag, const QImage& image);
     void SetFailed(int tag);
     void SetCaptions(int tag, const QString& bottomText, const QString& infoText);
+    // Marks a page whose source is damaged: `text` (the localized words and
+    // the reason) is its mark's tooltip.
+    void SetDamage(int tag, const QString& text);
+    QString Damage(int row) const;
     TThumbState State(int row) const;
     QImage Thumbnail(int row) const;
 
@@ -72,6 +77,7 @@ private:
         QImage Thumb;
         QString BottomText;
         QString InfoText;
+        QString Damage;
     };
     std::vector<TItem> FItems;
 };

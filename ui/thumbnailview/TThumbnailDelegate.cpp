@@ -78,6 +78,11 @@ void TThumbnailDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         p->drawImage(r.topLeft(), thumb);
         p->setPen(QColor(0, 0, 0, 60));
         p->drawRect(r.adjusted(0, 0, -1, -1));
+        // A damaged page: a warning mark in its top right corner (the
+        // reason is the row's tooltip).
+        if (!index.data(TPageListModel::DamageRole).toString().isEmpty())
+            style->standardIcon(QStyle::SP_MessageBoxWarning)
+                .paint(p, QRect(r.right() - 24, r.top() + 4, 20, 20), Qt::AlignCenter);
     } else {
         // An A4-shaped blank with a mark: loading (clock) or unreadable (warning).
         QRect r(0, 0, TPageListModel::ThumbHeight * 210 / 297, TPageListModel::ThumbHeight);

@@ -1,5 +1,6 @@
 #include "TThumbnailLoader.h"
 
+#include "EPageDamaged.h"
 #include "PageThumbnail.h"
 #include "TPageLoader.h"
 #include "TPdfFile.h"
@@ -41,10 +42,14 @@ public:
         }
         try {
             TPdfPageLayout layout;
-            r.Thumb = FDoc->Thumbnail(index, TThumbnailLoader::ThumbWidth, TThumbnailLoader::ThumbHeight, layout);
+            std::string damage;
+            r.Thumb =
+                FDoc->Thumbnail(index, TThumbnailLoader::ThumbWidth, TThumbnailLoader::ThumbHeight, layout, &damage);
             r.Width = layout.Width;
             r.Height = layout.Height;
             r.Dpi = layout.DpiX;
+            if (!damage.empty())
+                r.Damage = QString::fromStdString(EPageDamaged(damage, FDoc->Path().toStdString(), index + 1).what());
         } catch (const std::exception& e) {
             r.Error = QString::fromUtf8(e.what());
         }
@@ -66,6 +71,23 @@ TThumbnailLoader::TResult FromBitmap(const TIEBitmap& bmp)
     return r;
 }
 
+// Page `index` of an image file or TIFF: a damaged page with something read
+// gives the thumbnail of that part and the reason.
+TThumbnailLoader::TResult LoadThumbnail(TPageLoader& loader, const QString& path, int index)
+{
+    TThumbnailLoader::TResult r;
+    try {
+        r = FromBitmap(loader.Load(path, index));
+    } catch (const EPageDamaged& e) {
+        if (!e.Partial().IsEmpty())
+            r = FromBitmap(e.Partial());
+        (r.Thumb.isNull() ? r.Error : r.Damage) = QString::fromUtf8(e.what());
+    } catch (const std::exception& e) {
+        r.Error = QString::fromUtf8(e.what());
+    }
+    return r;
+}
+
 } // namespace
 
 TThumbnailLoader::TThumbnailLoader(QObject* parent) : QObject(parent), FShared(std::make_shared<TShared>())
@@ -83,13 +105,8 @@ TThumbnailLoader::TResult TThumbnailLoader::MakeThumbnail(const QString& path, i
 {
     if (FileKindOf(path) == TFileKind::Pdf)
         return TPdfThumbnailer(path).Make(index);
-    TResult r;
-    try {
-        r = FromBitmap(LoadPage(path, index));
-    } catch (const std::exception& e) {
-        r.Error = QString::fromUtf8(e.what());
-    }
-    return r;
+    TPageLoader loader;
+    return LoadThumbnail(loader, path, index);
 }
 
 void TThumbnailLoader::Add(const QList<TThumbnailRequest>& pages)
@@ -125,11 +142,7 @@ void TThumbnailLoader::Add(const QList<TThumbnailRequest>& pages)
                         pdfDoc = std::make_unique<TPdfThumbnailer>(req.Path);
                     r = pdfDoc->Make(req.Index);
                 } else {
-                    try {
-                        r = FromBitmap(loader.Load(req.Path, req.Index));
-                    } catch (const std::exception& e) {
-                        r.Error = QString::fromUtf8(e.what());
-                    }
+                    r = LoadThumbnail(loader, req.Path, req.Index);
                 }
                 // The loader outlives every chunk (its destructor waits), so
                 // the queued call always finds it.
@@ -146,9 +159,11 @@ void TThumbnailLoader::Deliver(quint64 generation, int tag, const TResult& resul
     if (generation != FShared->Generation.load())
         return;
     ++FDone;
-    if (result.Error.isEmpty())
+    if (result.Error.isEmpty()) {
         emit ThumbnailReady(tag, result.Thumb, result.Width, result.Height, result.Dpi);
-    else
+        if (!result.Damage.isEmpty())
+            emit ThumbnailDamaged(tag, result.Damage);
+    } else
         emit ThumbnailFailed(tag, result.Error);
     emit Progress(FDone, FTotal);
     if (FDone >= FTotal)

@@ -54,6 +54,9 @@ public:
         int Height = 0;
         int Dpi = 0;      // 0 when the source has none
         QString Error;    // empty on success
+        // A damaged page (EPageDamaged): the thumbnail shows what was read
+        // and this holds the reason; empty for a sound page.
+        QString Damage;
     };
 
     // One thumbnail made on the calling thread (the open dialog's preview).
@@ -62,6 +65,8 @@ public:
 signals:
     void ThumbnailReady(int tag, const QImage& thumb, int width, int height, int dpi);
     void ThumbnailFailed(int tag, const QString& message);
+    // After ThumbnailReady, for a page whose source is damaged.
+    void ThumbnailDamaged(int tag, const QString& message);
     void Progress(int done, int total);
     void Finished();
 
