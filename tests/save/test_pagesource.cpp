@@ -365,6 +365,67 @@ TEST(TiffFrames, ResolutionInCentimetresBecomesDotsPerInch)
     EXPECT_EQ(page.DpiX, 300);
 }
 
+// An LZW strip of literal codes only, nine bits each, most significant bit
+// first: the clear code, one code per byte, then the end code if asked.
+std::vector<uint8_t> LzwLiterals(const std::vector<uint8_t>& bytes, bool endCode)
+{
+    std::vector<int> codes = {256};
+    codes.insert(codes.end(), bytes.begin(), bytes.end());
+    if (endCode) codes.push_back(257);
+    std::vector<uint8_t> out;
+    uint32_t acc = 0;
+    int bits = 0;
+    for (const int c : codes) {
+        acc = (acc << 9) | uint32_t(c);
+        for (bits += 9; bits >= 8; bits -= 8) out.push_back(uint8_t(acc >> (bits - 8)));
+    }
+    if (bits > 0) out.push_back(uint8_t(acc << (8 - bits)));
+    return out;
+}
+
+TEST(TiffFrames, LzwStripWithoutItsEndCodeIsWholeButOneCutShortIsDamaged)
+{
+    TempDir dir;
+    std::vector<uint8_t> grey(16);
+    for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t(i * 16);
+    const std::vector<uint8_t> cut(grey.begin(), grey.begin() + 10);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> strip;
+        bool loads;
+    } cases[] = {{"with-end-code.tif", LzwLiterals(grey, true), true},
+                 // Some writers leave the end code out: every row is there.
+                 // (libtiff 4.5 stops at the last row without looking for
+                 // the end code, so its warning about it does not come up
+                 // here.)
+                 {"without-end-code.tif", LzwLiterals(grey, false), true},
+                 {"cut-short.tif", LzwLiterals(cut, false), false}};
+    for (const auto& c : cases) {
+        const std::string path = dir / c.name;
+        TIFF* t = TIFFOpen(path.c_str(), "w");
+        ASSERT_TRUE(t);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 8u);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 2u);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 2u);
+        ASSERT_GT(TIFFWriteRawStrip(t, 0, const_cast<uint8_t*>(c.strip.data()), tmsize_t(c.strip.size())), 0);
+        TIFFClose(t);
+        try {
+            const TIEBitmap page = LoadPage(Q(path), 0);
+            ASSERT_TRUE(c.loads) << c.name << " loaded";
+            ASSERT_EQ(page.Width(), 8);
+            ASSERT_EQ(page.Height(), 2);
+            for (int i = 0; i < 16; ++i) EXPECT_EQ(page.GetRGB(i % 8, i / 8), grey[std::size_t(i)] * 0x010101u) << c.name;
+        } catch (const EVelmaroError& e) {
+            EXPECT_FALSE(c.loads) << c.name << ": " << e.what();
+            EXPECT_EQ(e.Path(), path);
+        }
+    }
+}
+
 TEST(PageSourceErrors, NameTheFileAndTheReason)
 {
     TempDir dir;
