@@ -175,6 +175,9 @@ std::unique_ptr<TIEPDFStreamObject> TIEPDFBuilder::EncodeImage(const TIEBitmap& 
     format.JPEG = TJPEGEncodeParams::FromIOParams(params);
     TMemoryStream out;
     bool abort = false; // a memory stream takes every byte
+    // Unfiltered data is exactly the rows: room for all of them at once, so
+    // a colour page is not copied again and again as the stream grows.
+    if (format.Codec == TStripCodec::None) out.Data().reserve(format.RowBytes * std::size_t(height));
     {
         const std::unique_ptr<TStripEncoder> encoder = MakeStripEncoder(format, out, &abort);
         std::vector<uint8_t> row(format.RowBytes);
