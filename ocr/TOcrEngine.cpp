@@ -1,5 +1,6 @@
 #include "TOcrEngine.h"
 
+#include "LeptonicaPix.h"
 #include "TIEBitmap.h"
 #include "TOcrLanguages.h"
 #include "VelmaroError.h"
@@ -37,46 +38,8 @@ std::string PageName(int pageNumber) { return "page " + std::to_string(pageNumbe
 // third of the data. An alpha plane is laid over white.
 Pix* ToPix(const TIEBitmap& bitmap)
 {
-    const int w = bitmap.Width(), h = bitmap.Height();
-    if (bitmap.PixelFormat() == TIEPixelFormat::ie1g) {
-        // Ours: 1 = white; Leptonica's: 1 = black. Bits past the width stay 0.
-        Pix* pix = pixCreateNoInit(w, h, 1);
-        if (!pix) return nullptr;
-        l_uint32* data = pixGetData(pix);
-        const int wpl = pixGetWpl(pix);
-        const int fullBytes = w / 8, tailBits = w % 8;
-        const uint8_t tailMask = uint8_t(0xFF00 >> tailBits);
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* src = bitmap.Scanline(y);
-            l_uint32* line = data + std::size_t(y) * wpl;
-            std::fill(line, line + wpl, 0u);
-            for (int i = 0; i < fullBytes; ++i) SET_DATA_BYTE(line, i, uint8_t(~src[i]));
-            if (tailBits) SET_DATA_BYTE(line, fullBytes, uint8_t(~src[fullBytes] & tailMask));
-        }
-        return pix;
-    }
-    const bool alpha = bitmap.HasAlphaChannel();
-    const bool grey = bitmap.IsGrayScale();
-    Pix* pix = pixCreateNoInit(w, h, grey ? 8 : 32);
-    if (!pix) return nullptr;
-    l_uint32* data = pixGetData(pix);
-    const int wpl = pixGetWpl(pix);
-    auto over = [](int v, int a) { return (v * a + 255 * (255 - a) + 127) / 255; };
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* src = bitmap.Scanline(y);  // blue, green, red
-        const uint8_t* a = alpha ? bitmap.AlphaScanline(y) : nullptr;
-        l_uint32* line = data + std::size_t(y) * wpl;
-        if (grey) {
-            for (int x = 0; x < w; ++x) SET_DATA_BYTE(line, x, a ? over(src[3 * x], a[x]) : src[3 * x]);
-        } else {
-            for (int x = 0; x < w; ++x) {
-                int b = src[3 * x], g = src[3 * x + 1], r = src[3 * x + 2];
-                if (a) r = over(r, a[x]), g = over(g, a[x]), b = over(b, a[x]);
-                composeRGBPixel(r, g, b, line + x);
-            }
-        }
-    }
-    return pix;
+    if (bitmap.PixelFormat() == TIEPixelFormat::ie1g) return BinaryPix(bitmap).release();
+    return (bitmap.IsGrayScale() ? GreyPix(bitmap) : ColourPix(bitmap)).release();
 }
 
 bool CancelRequested(void* flag, int /*words*/) { return static_cast<const std::atomic<bool>*>(flag)->load(); }

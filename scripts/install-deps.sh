@@ -11,7 +11,7 @@ packages=(
   libpoppler-qt6-dev libpoppler-private-dev
   libtiff-dev libjpeg-dev libpng-dev zlib1g-dev
   libsane-dev sane-utils libsane1
-  libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-deu
+  libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-deu tesseract-ocr-osd
   sane-airscan
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

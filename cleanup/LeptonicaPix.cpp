@@ -1,0 +1,127 @@
+#include "LeptonicaPix.h"
+
+#include "Luminance.h"
+#include "TIEBitmap.h"
+#include "VelmaroError.h"
+
+#include <leptonica/allheaders.h>
+
+#include <algorithm>
+#include <string>
+
+void TPixDeleter::operator()(Pix* pix) const { pixDestroy(&pix); }
+
+TPixPtr Checked(Pix* pix, const char* step)
+{
+    if (!pix) throw EVelmaroError(std::string("Leptonica: ") + step + " failed (out of memory?)");
+    return TPixPtr(pix);
+}
+
+namespace {
+
+int OverWhite(int v, int a) { return (v * a + 255 * (255 - a) + 127) / 255; }
+
+} // namespace
+
+TPixPtr GreyPix(const TIEBitmap& bitmap)
+{
+    const int w = bitmap.Width(), h = bitmap.Height();
+    TPixPtr pix = Checked(pixCreateNoInit(w, h, 8), "a grey copy of the page");
+    l_uint32* data = pixGetData(pix.get());
+    const int wpl = pixGetWpl(pix.get());
+    const bool oneBit = bitmap.PixelFormat() == TIEPixelFormat::ie1g;
+    const bool alpha = !oneBit && bitmap.HasAlphaChannel();
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* src = bitmap.Scanline(y);
+        l_uint32* line = data + std::size_t(y) * wpl;
+        if (oneBit) {
+            for (int x = 0; x < w; ++x) SET_DATA_BYTE(line, x, (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0);
+            continue;
+        }
+        const uint8_t* a = alpha ? bitmap.AlphaScanline(y) : nullptr;
+        for (int x = 0; x < w; ++x) {
+            int v = Luminance(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+            if (a) v = OverWhite(v, a[x]);
+            SET_DATA_BYTE(line, x, v);
+        }
+    }
+    return pix;
+}
+
+TPixPtr BinaryPix(const TIEBitmap& bitmap)
+{
+    if (bitmap.PixelFormat() != TIEPixelFormat::ie1g) throw EVelmaroError("Leptonica: a 1-bit page was expected");
+    const int w = bitmap.Width(), h = bitmap.Height();
+    TPixPtr pix = Checked(pixCreateNoInit(w, h, 1), "a 1-bit copy of the page");
+    l_uint32* data = pixGetData(pix.get());
+    const int wpl = pixGetWpl(pix.get());
+    const int fullBytes = w / 8, tailBits = w % 8;
+    const uint8_t tailMask = uint8_t(0xFF00 >> tailBits);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* src = bitmap.Scanline(y);
+        l_uint32* line = data + std::size_t(y) * wpl;
+        std::fill(line, line + wpl, 0u);
+        for (int i = 0; i < fullBytes; ++i) SET_DATA_BYTE(line, i, uint8_t(~src[i]));
+        if (tailBits) SET_DATA_BYTE(line, fullBytes, uint8_t(~src[fullBytes] & tailMask));
+    }
+    return pix;
+}
+
+TPixPtr ColourPix(const TIEBitmap& bitmap)
+{
+    if (bitmap.PixelFormat() != TIEPixelFormat::ie24RGB) throw EVelmaroError("Leptonica: a colour page was expected");
+    const int w = bitmap.Width(), h = bitmap.Height();
+    TPixPtr pix = Checked(pixCreateNoInit(w, h, 32), "a colour copy of the page");
+    l_uint32* data = pixGetData(pix.get());
+    const int wpl = pixGetWpl(pix.get());
+    const bool alpha = bitmap.HasAlphaChannel();
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* src = bitmap.Scanline(y);  // blue, green, red
+        const uint8_t* a = alpha ? bitmap.AlphaScanline(y) : nullptr;
+        l_uint32* line = data + std::size_t(y) * wpl;
+        for (int x = 0; x < w; ++x) {
+            int b = src[3 * x], g = src[3 * x + 1], r = src[3 * x + 2];
+            if (a) r = OverWhite(r, a[x]), g = OverWhite(g, a[x]), b = OverWhite(b, a[x]);
+            composeRGBPixel(r, g, b, line + x);
+        }
+    }
+    return pix;
+}
+
+TIEBitmap BitmapFromPix(const Pix* cpix, int dpiX, int dpiY)
+{
+    Pix* pix = const_cast<Pix*>(cpix);  // Leptonica's getters take no const
+    const int w = pixGetWidth(pix), h = pixGetHeight(pix), d = pixGetDepth(pix);
+    const l_uint32* data = pixGetData(pix);
+    const int wpl = pixGetWpl(pix);
+    TIEBitmap out;
+    if (d == 1) {
+        out.AllocateForDecoder(w, h, TIEPixelFormat::ie1g);
+        const std::size_t bytes = out.RowBytes();
+        for (int y = 0; y < h; ++y) {
+            const l_uint32* line = data + std::size_t(y) * wpl;
+            uint8_t* dst = out.Scanline(y);
+            for (std::size_t i = 0; i < bytes; ++i) dst[i] = uint8_t(~GET_DATA_BYTE(line, i));
+        }
+    } else if (d == 8 || d == 32) {
+        out.AllocateForDecoder(w, h, TIEPixelFormat::ie24RGB);
+        for (int y = 0; y < h; ++y) {
+            const l_uint32* line = data + std::size_t(y) * wpl;
+            uint8_t* dst = out.Scanline(y);
+            for (int x = 0; x < w; ++x, dst += 3) {
+                if (d == 8) {
+                    dst[0] = dst[1] = dst[2] = uint8_t(GET_DATA_BYTE(line, x));
+                } else {
+                    l_int32 r, g, b;
+                    extractRGBValues(line[x], &r, &g, &b);
+                    dst[0] = uint8_t(b), dst[1] = uint8_t(g), dst[2] = uint8_t(r);
+                }
+            }
+        }
+    } else {
+        throw EVelmaroError("Leptonica: a " + std::to_string(d) + "-bit result was not expected");
+    }
+    out.DpiX = dpiX;
+    out.DpiY = dpiY;
+    return out;
+}

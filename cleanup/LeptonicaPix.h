@@ -1,0 +1,28 @@
+#pragma once
+// Moving pages between TIEBitmap and Leptonica's Pix, for the clean-up steps
+// and the text recognition.
+// Every Pix is held by a TPixPtr, which destroys it with pixDestroy.
+#include <memory>
+
+class TIEBitmap;
+struct Pix;
+
+struct TPixDeleter {
+    void operator()(Pix* pix) const;
+};
+using TPixPtr = std::unique_ptr<Pix, TPixDeleter>;
+
+// An 8-bit grey Pix of the page: the output's luminance rule for colour
+// pixels, an alpha plane laid over white, 1-bit pixels as 0 and 255.
+TPixPtr GreyPix(const TIEBitmap& bitmap);
+// A 1-bit Pix of a 1-bit page (Leptonica's 1 = black, ours 1 = white).
+TPixPtr BinaryPix(const TIEBitmap& bitmap);
+// A 32-bit colour Pix of a 24-bit page (alpha over white).
+TPixPtr ColourPix(const TIEBitmap& bitmap);
+
+// The page in the bitmap's own format from a Pix of 1, 8 or 32 bits
+// (8 and 32 bits become 24-bit).
+TIEBitmap BitmapFromPix(const Pix* pix, int dpiX, int dpiY);
+
+// Throws EVelmaroError naming the step when Leptonica gave no Pix.
+TPixPtr Checked(Pix* pix, const char* step);

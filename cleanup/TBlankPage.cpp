@@ -1,0 +1,107 @@
+#include "TBlankPage.h"
+
+#include "LeptonicaPix.h"
+#include "TIEBitmap.h"
+
+#include <leptonica/allheaders.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A 1-bit copy at about 150 dpi of the ink, with the copy's pixels per
+// millimetre.
+TPixPtr InkCopy(const TIEBitmap& page, double& pixelsPerMm)
+{
+    const int dpi = page.DpiX > 0 ? page.DpiX : (page.Width() > 1800 ? 300 : 150);
+    const bool halve = dpi >= 250;
+    pixelsPerMm = (halve ? dpi / 2.0 : double(dpi)) / 25.4;
+    if (page.PixelFormat() == TIEPixelFormat::ie1g) {
+        TPixPtr pix = BinaryPix(page);
+        // Any black pixel of the four makes the halved pixel black, so thin
+        // strokes survive.
+        return halve ? Checked(pixReduceRankBinary2(pix.get(), 1, nullptr), "the blank check's copy") : std::move(pix);
+    }
+    TPixPtr grey = GreyPix(page);
+    if (halve) grey = Checked(pixScaleAreaMap2(grey.get()), "the blank check's copy");
+    // The paper's brightness: the level that 90 % of the pixels reach (on a
+    // blank or text page most pixels are paper).
+    Numa* hist = pixGetGrayHistogram(grey.get(), 1);
+    int paper = 255;
+    if (hist) {
+        l_float32 total = 0;
+        numaGetSum(hist, &total);
+        l_float32 seen = 0;
+        for (int v = 255; v >= 0; --v) {
+            l_float32 c = 0;
+            numaGetFValue(hist, v, &c);
+            seen += c;
+            if (seen >= 0.1f * total) {
+                paper = v;
+                break;
+            }
+        }
+        numaDestroy(&hist);
+    }
+    const int threshold = std::max(1, paper * 6 / 10);
+    return Checked(pixThresholdToBinary(grey.get(), threshold), "the blank check's copy");
+}
+
+} // namespace
+
+TBlankVerdict TBlankPage::Judge(const TIEBitmap& page)
+{
+    TBlankVerdict verdict;
+    if (page.IsEmpty()) return verdict;
+    double ppmm = 0;
+    TPixPtr ink = InkCopy(page, ppmm);
+    const int w = pixGetWidth(ink.get()), h = pixGetHeight(ink.get());
+    const int mx = int(std::lround(kMargin * w)), my = int(std::lround(kMargin * h));
+    const double speckle = kSpeckleMm * ppmm;
+    // Punch holes: 4 to 10 mm across, round and filled, their centre within
+    // 25 mm of an edge.
+    const double holeMin = 4 * ppmm, holeMax = 10 * ppmm, holeReach = 25 * ppmm;
+
+    Boxa* boxes = pixConnCompBB(ink.get(), 8);
+    if (!boxes) return verdict;
+    const int n = boxaGetCount(boxes);
+    l_int32* tab = makePixelSumTab8();
+    for (int i = 0; i < n; ++i) {
+        l_int32 x, y, bw, bh;
+        boxaGetBoxGeometry(boxes, i, &x, &y, &bw, &bh);
+        if (x < mx || y < my || x + bw > w - mx || y + bh > h - my) {
+            // Reaching into the margin band: a scanner's edge shadow, the
+            // paper's edge, a mark of the feeder.
+            ++verdict.EdgeShadows;
+            continue;
+        }
+        if (bw < speckle && bh < speckle) {
+            ++verdict.Speckles;
+            continue;
+        }
+        const double cx = x + bw / 2.0, cy = y + bh / 2.0;
+        const double edge = std::min({cx, cy, w - cx, h - cy});
+        const double side = std::max(bw, bh);
+        if (side >= holeMin && side <= holeMax && edge <= holeReach && std::abs(bw - bh) <= 0.25 * side) {
+            Box* box = boxaGetBox(boxes, i, L_CLONE);
+            l_int32 count = 0;
+            pixCountPixelsInRect(ink.get(), box, &count, tab);
+            boxDestroy(&box);
+            const double fill = double(count) / (double(bw) * bh);
+            // A filled disc covers pi/4 of its square.
+            if (fill > 0.6 && fill < 0.95) {
+                ++verdict.Holes;
+                continue;
+            }
+        }
+        ++verdict.Marks;
+    }
+    LEPT_FREE(tab);
+    boxaDestroy(&boxes);
+    verdict.Blank = verdict.Marks == 0;
+    verdict.Reason = !verdict.Blank                                          ? TBlankReason::Ink
+                     : (verdict.Speckles + verdict.Holes + verdict.EdgeShadows) ? TBlankReason::OnlyIgnored
+                                                                               : TBlankReason::NoInk;
+    return verdict;
+}
