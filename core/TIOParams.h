@@ -44,6 +44,7 @@ enum TIOPDFCompression : int {
     ioPDF_G3FAX2D = 3,
     ioPDF_JPEG = 4,
     ioPDF_LZW = 5,
+    ioPDF_JBIG2 = 6, // bilevel pages only; others are stored unfiltered
 };
 
 // Placement options of an image on a PDF page.

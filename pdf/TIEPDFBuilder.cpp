@@ -1,6 +1,7 @@
 #include "TIEPDFBuilder.h"
 
 #include "JPEGEncoder.h"
+#include "Jbig2Encoder.h"
 #include "PDFPlacement.h"
 #include "RowSwap.h"
 #include "TIEBitmap.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <numbers>
 
 namespace {
@@ -22,12 +24,14 @@ namespace {
 // The strip codec that codes an image for a PDF compression: 1-bit images
 // take RunLength, Group 4, Group 3 2D and LZW (a 1-bit image that asks for
 // JPEG has been sent to Group 3 2D before), colour images LZW and JPEG;
-// anything else is stored unfiltered.
+// anything else is stored unfiltered. A JBIG2 image is coded Group 4 first,
+// which it keeps where JBIG2 does not do better.
 TStripCodec PDFCodec(TIOPDFCompression compression, bool bilevel)
 {
     switch (compression) {
     case ioPDF_RLE: return bilevel ? TStripCodec::RunLength : TStripCodec::None;
-    case ioPDF_G4FAX: return bilevel ? TStripCodec::G4 : TStripCodec::None;
+    case ioPDF_G4FAX:
+    case ioPDF_JBIG2: return bilevel ? TStripCodec::G4 : TStripCodec::None;
     case ioPDF_G3FAX2D: return bilevel ? TStripCodec::G3TwoD : TStripCodec::None;
     case ioPDF_LZW: return TStripCodec::LZW;
     case ioPDF_JPEG: return bilevel ? TStripCodec::None : TStripCodec::JPEG;
@@ -269,12 +273,15 @@ void TIEPDFBuilder::AddImage(double x, double y, double width, double height, co
     dict.AddInteger("Width", bitmap.Width());
     dict.AddInteger("Height", bitmap.Height());
     if (maskNumber) dict.AddRef("SMask", maskNumber);
-    // Out of memory at once: the document keeps only the file offset.
-    image->FlushToCache(FCache);
+    // Out of memory at once: the document keeps only the file offset. A
+    // JBIG2 image waits for the rest of its batch.
+    const bool jbig2 = params.PDF_Compression == ioPDF_JBIG2 && bitmap.PixelFormat() == TIEPixelFormat::ie1g;
+    if (!jbig2) image->FlushToCache(FCache);
     AddIndirectObject(image.get());
     const int32_t imageNumber = image->Index;
     const std::string imageName = "lm" + std::to_string(FImages.size());
     FImages.push_back(std::move(image));
+    if (jbig2) AddJbig2Page(bitmap, *FImages.back());
 
     double w = width == 0 ? bitmap.Width() : width;
     double h = height == 0 ? bitmap.Height() : height;
@@ -297,6 +304,65 @@ void TIEPDFBuilder::AddImage(double x, double y, double width, double height, co
     FContentStreams[std::size_t(FPageIndex)]->AddContent(text);
 
     static_cast<TIEPDFDictionaryObject*>(FResources->Get("XObject"))->AddRef(imageName, imageNumber);
+}
+
+void TIEPDFBuilder::LogToStandardError(const std::string& line) { std::cerr << line << '\n'; }
+
+void TIEPDFBuilder::AddJbig2Page(const TIEBitmap& bitmap, TIEPDFStreamObject& image)
+{
+    if (!FJbig2) FJbig2 = std::make_unique<TJbig2Encoder>();
+    // JBIG2 codes black as 1, the page bitmap white.
+    const std::size_t rowBytes = bitmap.RowBytes();
+    std::vector<uint8_t> rows(rowBytes * std::size_t(bitmap.Height()));
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const uint8_t* src = bitmap.Scanline(y);
+        uint8_t* dst = rows.data() + rowBytes * std::size_t(y);
+        for (std::size_t i = 0; i < rowBytes; ++i) dst[i] = uint8_t(~src[i]);
+    }
+    FJbig2->AddPage(bitmap.Width(), bitmap.Height(), rows.data(), rowBytes);
+    FJbig2Pending.push_back({&image, FPageIndex, {}});
+    FJbig2Pending.back().Group4.swap(image.Data());
+    if (int(FJbig2Pending.size()) >= std::max(1, Jbig2BatchPages)) FinishJbig2Batch();
+}
+
+void TIEPDFBuilder::FinishJbig2Batch()
+{
+    if (FJbig2Pending.empty()) return;
+    std::vector<TJbig2Pending> batch;
+    batch.swap(FJbig2Pending);
+    TJbig2Output out = FJbig2->Finish();
+    FJbig2.reset();
+
+    int32_t globalsNumber = 0;
+    if (!out.globals.empty()) {
+        auto globals = std::make_unique<TIEPDFStreamObject>(out.globals.data(), out.globals.size());
+        globals->FlushToCache(FCache);
+        AddIndirectObject(globals.get());
+        globalsNumber = globals->Index;
+        FJbig2Globals.push_back(std::move(globals));
+    }
+    // Each page of the batch pays an equal share of the globals.
+    const std::size_t share = (out.globals.size() + batch.size() - 1) / batch.size();
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        TJbig2Pending& p = batch[i];
+        std::vector<uint8_t>& jbig2 = out.pages[i];
+        if (jbig2.size() + share > p.Group4.size()) {
+            if (Log)
+                Log("page " + std::to_string(p.Page + 1) + ": JBIG2 would take " + std::to_string(jbig2.size() + share) +
+                    " bytes, Group 4 " + std::to_string(p.Group4.size()) + "; stored as Group 4");
+            p.Image->Data().swap(p.Group4);
+        } else {
+            auto& dict = p.Image->Dict();
+            dict.Remove("Filter");
+            dict.Remove("DecodeParms");
+            dict.AddName("Filter", "JBIG2Decode");
+            if (globalsNumber)
+                dict.Add("DecodeParms", std::make_unique<TIEPDFDictionaryObject>())->AddRef("JBIG2Globals", globalsNumber);
+            p.Image->Data().swap(jbig2);
+        }
+        p.Image->FlushToCache(FCache);
+        std::vector<uint8_t>().swap(jbig2);
+    }
 }
 
 void TIEPDFBuilder::FillInfo(const std::string& title, const std::string& author, const std::string& subject,
@@ -340,6 +406,7 @@ void TIEPDFBuilder::SaveToStream(TStream& stream, const std::string& title, cons
 
 void TIEPDFBuilder::WriteDocument(TStream& stream)
 {
+    FinishJbig2Batch(); // its images have no data yet
     // The page tree exists only while the document is written; taking it
     // down again afterwards (also after an error) lets a builder be saved
     // more than once.

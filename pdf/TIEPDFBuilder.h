@@ -16,6 +16,13 @@
 //
 // Clock and NewDocumentID are seams: tests replace them to get files that can
 // be compared byte for byte.
+//
+// JBIG2 (PDF_Compression ioPDF_JBIG2, bilevel images): images are gathered in
+// batches of Jbig2BatchPages and coded together when a batch is full or the
+// document is written, so pages of one batch share a /JBIG2Globals stream
+// (added after them) and memory holds one batch, not the document. An image
+// whose JBIG2 data, with its share of the globals, would be larger than
+// Group 4 is stored as Group 4, and Log gets one line saying so.
 #include "PDFFormat.h"
 #include "TIEPDFArrayObject.h"
 #include "TIEPDFDictionaryObject.h"
@@ -24,6 +31,7 @@
 #include "TPDFDateTime.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +41,7 @@
 
 class TIEBitmap;
 class TIEPDFStreamCache;
+class TJbig2Encoder;
 class TStream;
 
 class TIEPDFBuilder {
@@ -84,6 +93,12 @@ public:
     std::function<TPDFDateTime()> Clock = TPDFDateTime::Now;
     std::function<TPDFDocumentID()> NewDocumentID = RandomPDFDocumentID;
 
+    // Pages coded together as JBIG2 (at least 1), and where notes on the
+    // coding go (one line each, no line end; standard error by default).
+    int Jbig2BatchPages = 16;
+    std::function<void(const std::string&)> Log = LogToStandardError;
+    static void LogToStandardError(const std::string& line);
+
 private:
     void AddIndirectObject(TIEPDFObject* object);
     void FillInfo(const std::string& title, const std::string& author, const std::string& subject,
@@ -95,6 +110,8 @@ private:
     void WriteXRefAndTrailer(TStream& stream, int64_t base);
     std::string FillOpacityState(double opacity);
     std::unique_ptr<TIEPDFStreamObject> EncodeImage(const TIEBitmap& bitmap, TIOParams& params);
+    void AddJbig2Page(const TIEBitmap& bitmap, TIEPDFStreamObject& image);
+    void FinishJbig2Batch();
 
     // The document owns every indirect object through the members below;
     // this list only numbers them (object n is entry n - 1).
@@ -109,4 +126,14 @@ private:
     std::vector<std::pair<double, double>> FPagesSizes;
     int FPageIndex = -1;
     std::shared_ptr<TIEPDFStreamCache> FCache; // one temporary file for every image
+    // The JBIG2 batch being gathered: its images' objects wait, data-less
+    // and numbered, with each page's Group 4 data for the comparison.
+    struct TJbig2Pending {
+        TIEPDFStreamObject* Image;
+        int Page;
+        std::vector<uint8_t> Group4;
+    };
+    std::unique_ptr<TJbig2Encoder> FJbig2;
+    std::vector<TJbig2Pending> FJbig2Pending;
+    std::vector<std::unique_ptr<TIEPDFStreamObject>> FJbig2Globals;
 };

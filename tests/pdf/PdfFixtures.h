@@ -1,8 +1,11 @@
 #pragma once
-// Small page images made in the tests, and a fixed clock and ID so whole
-// files can be compared.
+// Small page images made in the tests, corpus pages read as page bitmaps,
+// and a fixed clock and ID so whole files can be compared.
 #include "TIEBitmap.h"
 #include "TIEPDFBuilder.h"
+#include "PdfTestSupport.h"
+
+#include <QImage>
 
 #include <cstdint>
 #include <random>
@@ -80,6 +83,31 @@ inline TIOParams ExportParams(TIOPDFCompression compression, int paperW = 595, i
     p.PDF_PaperHeight = paperH;
     p.PDF_ImageOptions = iepioShrinkOnly | iepioCentered;
     return p;
+}
+
+// A corpus PNG as a page bitmap, optionally cropped; bilevel pages are
+// thresholded at 128 (they hold only 0 and 255).
+inline TIEBitmap LoadCorpusPage(const std::string& rel, bool bilevel, int cx = 0, int cy = 0, int cw = 0, int ch = 0)
+{
+    QImage img(QString::fromStdString(CorpusDir() + "/" + rel));
+    if (img.isNull()) return {};
+    if (cw > 0) img = img.copy(cx, cy, cw, ch);
+    if (bilevel) {
+        img = img.convertToFormat(QImage::Format_Grayscale8);
+        TIEBitmap b(img.width(), img.height(), TIEPixelFormat::ie1g);
+        for (int y = 0; y < img.height(); ++y) {
+            const uchar* s = img.constScanLine(y);
+            for (int x = 0; x < img.width(); ++x) b.SetBit(x, y, s[x] >= 128);
+        }
+        return b;
+    }
+    img = img.convertToFormat(QImage::Format_RGB888);
+    TIEBitmap b(img.width(), img.height(), TIEPixelFormat::ie24RGB);
+    for (int y = 0; y < img.height(); ++y) {
+        const uchar* s = img.constScanLine(y);
+        for (int x = 0; x < img.width(); ++x, s += 3) b.SetRGB(x, y, (uint32_t(s[0]) << 16) | (s[1] << 8) | s[2]);
+    }
+    return b;
 }
 
 } // namespace pdftest

@@ -3,6 +3,7 @@
 // Ghostscript and MuPDF render the pages back to the input pixels (one image
 // pixel per point at 72 dpi; exact for lossless encodings, close for JPEG).
 #include "PdfFixtures.h"
+#include "PdfRenderers.h"
 #include "PdfTestSupport.h"
 #include "TIEPDFBuilder.h"
 
@@ -32,35 +33,11 @@ const ReaderCase kCases[] = {
     {"bilevel_g4", true, ioPDF_G4FAX, "ccitt", false},
     {"bilevel_g3_2d", true, ioPDF_G3FAX2D, "ccitt", false},
     {"bilevel_lzw", true, ioPDF_LZW, "image", false},
+    {"bilevel_jbig2", true, ioPDF_JBIG2, "jbig2", false},
     {"colour_raw", false, ioPDF_UNCOMPRESSED, "image", false},
     {"colour_lzw", false, ioPDF_LZW, "image", false},
     {"colour_jpeg", false, ioPDF_JPEG, "jpeg", true},
 };
-
-// A corpus PNG as a page bitmap, optionally cropped; bilevel pages are
-// thresholded at 128 (they hold only 0 and 255).
-TIEBitmap LoadCorpusPage(const std::string& rel, bool bilevel, int cx = 0, int cy = 0, int cw = 0, int ch = 0)
-{
-    QImage img(QString::fromStdString(CorpusDir() + "/" + rel));
-    if (img.isNull()) return {};
-    if (cw > 0) img = img.copy(cx, cy, cw, ch);
-    if (bilevel) {
-        img = img.convertToFormat(QImage::Format_Grayscale8);
-        TIEBitmap b(img.width(), img.height(), TIEPixelFormat::ie1g);
-        for (int y = 0; y < img.height(); ++y) {
-            const uchar* s = img.constScanLine(y);
-            for (int x = 0; x < img.width(); ++x) b.SetBit(x, y, s[x] >= 128);
-        }
-        return b;
-    }
-    img = img.convertToFormat(QImage::Format_RGB888);
-    TIEBitmap b(img.width(), img.height(), TIEPixelFormat::ie24RGB);
-    for (int y = 0; y < img.height(); ++y) {
-        const uchar* s = img.constScanLine(y);
-        for (int x = 0; x < img.width(); ++x, s += 3) b.SetRGB(x, y, (uint32_t(s[0]) << 16) | (s[1] << 8) | s[2]);
-    }
-    return b;
-}
 
 // One page per bitmap; a page the size of its bitmap keeps one pixel per point.
 std::string WritePdf(const TempDir& dir, const std::string& name, const std::vector<const TIEBitmap*>& pages,
@@ -75,100 +52,6 @@ std::string WritePdf(const TempDir& dir, const std::string& name, const std::vec
     const std::string path = dir / name;
     b.SaveToFile(path);
     return path;
-}
-
-struct Renderer {
-    const char* tool;
-    int scale; // rendered pixels per image pixel
-    std::string (*command)(const std::string& pdf, const std::string& out, bool gray);
-    const char* ext(bool gray) const { return gray ? ".pgm" : ".ppm"; }
-};
-
-const Renderer kRenderers[] = {
-    // Poppler smooths images drawn at less than four times their size, also
-    // at one pixel per point (tiff2pdf's files render blurred at 72 dpi just
-    // the same), so it renders at 288 dpi, where every image pixel must
-    // become a uniform 4 x 4 block.
-    {"pdftoppm", 4,
-     [](const std::string& pdf, const std::string& out, bool gray) {
-         return std::string("pdftoppm -r 288 -aa no -aaVector no -singlefile ") + (gray ? "-gray " : "") + "'" + pdf +
-                "' '" + out + "'";
-     }},
-    {"gs", 1,
-     [](const std::string& pdf, const std::string& out, bool gray) {
-         return std::string("gs -q -dSAFER -dNOPAUSE -dBATCH -r72 -dInterpolateControl=0 -sDEVICE=") +
-                (gray ? "pgmraw" : "ppmraw") + " -sOutputFile='" + out + (gray ? ".pgm" : ".ppm") + "' '" + pdf + "'";
-     }},
-    {"mutool", 1,
-     [](const std::string& pdf, const std::string& out, bool gray) {
-         return std::string("mutool draw -q -r 72 -c ") + (gray ? "gray" : "rgb") + " -o '" + out +
-                (gray ? ".pgm" : ".ppm") + "' '" + pdf + "'";
-     }},
-};
-
-// Compares a rendering with the bitmap: exact for lossless data, else by
-// mean and peak error per channel. Returns a description of the first
-// difference, or empty.
-std::string Compare(const Pnm& r, const TIEBitmap& b, bool lossy, int scale)
-{
-    if (r.width != b.Width() * scale || r.height != b.Height() * scale)
-        return "size " + std::to_string(r.width) + "x" + std::to_string(r.height) + " instead of " +
-               std::to_string(b.Width() * scale) + "x" + std::to_string(b.Height() * scale);
-    double sum = 0;
-    long count = 0;
-    for (int y = 0; y < r.height; ++y)
-        for (int x = 0; x < r.width; ++x) {
-            const uint32_t rgb = b.GetRGB(x / scale, y / scale);
-            const uint8_t* px = r.At(x, y);
-            for (int c = 0; c < r.channels; ++c) {
-                const int want = r.channels == 1 ? int(rgb & 0xFF) : int((rgb >> (16 - 8 * c)) & 0xFF);
-                const int d = std::abs(int(px[c]) - want);
-                if (!lossy && d != 0)
-                    return "pixel (" + std::to_string(x) + "," + std::to_string(y) + ") channel " + std::to_string(c) +
-                           " is " + std::to_string(px[c]) + ", expected " + std::to_string(want);
-                sum += d;
-                ++count;
-            }
-        }
-    if (lossy && sum / double(count) > 4.0) return "mean error " + std::to_string(sum / double(count));
-    return {};
-}
-
-void ExpectRenderedExactly(const TempDir& dir, const std::string& pdf, const TIEBitmap& b, bool lossy)
-{
-    const bool gray = b.PixelFormat() == TIEPixelFormat::ie1g;
-    for (const auto& r : kRenderers) {
-        if (!HaveTool(r.tool)) {
-            std::printf("[ SKIPPED  ] %s not installed\n", r.tool);
-            continue;
-        }
-        const std::string out = dir / (std::string("render-") + r.tool);
-        std::string log;
-        ASSERT_EQ(RunCommand(r.command(pdf, out, gray), &log), 0) << r.tool << ": " << log;
-        const Pnm img = ReadPnm(out + r.ext(gray));
-        ASSERT_GT(img.width, 0) << r.tool << " wrote no image";
-        EXPECT_EQ(Compare(img, b, lossy, r.scale), "") << r.tool;
-    }
-}
-
-// pdfimages -list rows: type width height color comp bpc enc.
-std::vector<std::vector<std::string>> ListImages(const std::string& pdf)
-{
-    std::string out;
-    EXPECT_EQ(RunCommand("pdfimages -list '" + pdf + "'", &out), 0) << out;
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream in(out);
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) {
-        if (n++ < 2) continue; // header and rule
-        std::istringstream ls(line);
-        std::vector<std::string> f;
-        std::string w;
-        while (ls >> w) f.push_back(w);
-        if (f.size() >= 9) rows.push_back({f[2], f[3], f[4], f[5], f[6], f[7], f[8]});
-    }
-    return rows;
 }
 
 class PDFReaders : public ::testing::TestWithParam<ReaderCase> {};
