@@ -5,9 +5,12 @@
 #include "PDFPlacement.h"
 #include "RowSwap.h"
 #include "TIEBitmap.h"
+#include "TOcrFont.h"
+#include "TOcrTextLayer.h"
 #include "TIEPDFIntegerObject.h"
 #include "TIEPDFNameObject.h"
 #include "TIEPDFRefObject.h"
+#include "TIEPDFRawObject.h"
 #include "TIEPDFStreamCache.h"
 #include "TIEPDFStringObject.h"
 #include "TStream.h"
@@ -288,6 +291,7 @@ void TIEPDFBuilder::AddImage(double x, double y, double width, double height, co
     if (w < 1) w = 1;
     if (h < 1) h = 1;
     const double pageY = FPagesSizes[std::size_t(FPageIndex)].second - y;
+    FLastImage = {FPageIndex, x, y, w, h};
 
     std::string text = "\nq";
     text += "\n1. 0. 0. 1. " + FormatPDFFixed(x + w / 2) + " " + FormatPDFFixed(pageY - h / 2) + " cm";
@@ -304,6 +308,27 @@ void TIEPDFBuilder::AddImage(double x, double y, double width, double height, co
     FContentStreams[std::size_t(FPageIndex)]->AddContent(text);
 
     static_cast<TIEPDFDictionaryObject*>(FResources->Get("XObject"))->AddRef(imageName, imageNumber);
+}
+
+void TIEPDFBuilder::AddTextLayer(const TOcrPage& text)
+{
+    if (FPageIndex < 0 || FLastImage.Page != FPageIndex)
+        throw EVelmaroError("cannot add a text layer to a page without an image");
+    const TOcrPlacement place{FPagesSizes[std::size_t(FPageIndex)].second, FLastImage.X, FLastImage.Y,
+                              FLastImage.Width, FLastImage.Height};
+    const std::string content = TOcrTextLayer::PageContent(text, place, TOcrFont::ResourceName);
+    if (content.empty()) return;
+    if (FTextFont.empty()) {
+        const auto objects =
+            TOcrFont::Objects(TOcrFont::TNumbers::Consecutive(int(FIndirectObjects.size()) + 1));
+        for (const TOcrFont::TObject& o : objects) {
+            FTextFont.push_back(std::make_unique<TIEPDFRawObject>(o.Body()));
+            AddIndirectObject(FTextFont.back().get());
+        }
+        static_cast<TIEPDFDictionaryObject*>(FResources->Get("Font"))
+            ->AddRef(TOcrFont::ResourceName, FTextFont.front()->Index);
+    }
+    FContentStreams[std::size_t(FPageIndex)]->AddContent("\n" + content);
 }
 
 void TIEPDFBuilder::LogToStandardError(const std::string& line) { std::cerr << line << '\n'; }

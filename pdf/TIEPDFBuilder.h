@@ -42,6 +42,7 @@
 class TIEBitmap;
 class TIEPDFStreamCache;
 class TJbig2Encoder;
+struct TOcrPage;
 class TStream;
 
 class TIEPDFBuilder {
@@ -63,6 +64,14 @@ public:
     // BitsPerSample/SamplesPerPixel, and PDF_Compression when a 1-bit image
     // asks for JPEG (stored as CCITT Group 3 2D instead). Returns the index.
     int AddPageWithImage(const TIEBitmap& bitmap, TIOParams& params);
+
+    // Lays the recognised words of a page, invisible, over the image last
+    // placed on the current page (the page's pixels are the words' pixels),
+    // after the image in the page's content. The font (TOcrFont) is added to
+    // the document with the first page that has words, once; a page without
+    // words adds nothing, so a document without text is as it was. Throws
+    // EVelmaroError when the current page has no image.
+    void AddTextLayer(const TOcrPage& text);
 
     // Draws the bitmap on the current page: x, y from the page's top-left
     // corner, width and height in points (0 = the pixel size), rotation in
@@ -136,4 +145,11 @@ private:
     std::unique_ptr<TJbig2Encoder> FJbig2;
     std::vector<TJbig2Pending> FJbig2Pending;
     std::vector<std::unique_ptr<TIEPDFStreamObject>> FJbig2Globals;
+    // Where the last image of the current page lies (x, y from the top-left
+    // corner, in points) for its text layer; the font's objects once added.
+    struct TImagePlace {
+        int Page = -1;
+        double X = 0, Y = 0, Width = 0, Height = 0;
+    } FLastImage;
+    std::vector<std::unique_ptr<TIEPDFObject>> FTextFont;
 };

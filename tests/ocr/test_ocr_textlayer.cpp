@@ -2,6 +2,7 @@
 // recognised fixture pages read back by Poppler, qpdf, MuPDF and Ghostscript.
 #include "../pdf/PdfTestSupport.h"
 #include "OcrFixture.h"
+#include "OcrPdfText.h"
 #include "PdfSkeleton.h"
 #include "TOcrEngine.h"
 #include "TOcrFont.h"
@@ -112,24 +113,6 @@ std::string OnePagePdf(const TIEBitmap& bitmap, const TOcrPage& page)
     return PdfWithObjects(objects);
 }
 
-struct TBoxWord {
-    std::string Text;
-    TRect Box;  // in pixels at 300 dpi
-};
-
-std::vector<TBoxWord> BboxWords(const std::string& html)
-{
-    static const std::regex word(
-        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
-    std::vector<TBoxWord> words;
-    const double px = 300.0 / 72;
-    for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it) {
-        const std::smatch& m = *it;
-        words.push_back({m[5], {std::stod(m[1]) * px, std::stod(m[2]) * px, std::stod(m[3]) * px, std::stod(m[4]) * px}});
-    }
-    return words;
-}
-
 // One character of MuPDF's XML: itself, or a reference "&#xHH;" in UTF-8.
 std::string XmlChar(const std::string& c)
 {
@@ -171,18 +154,6 @@ std::vector<TBoxWord> MupdfWords(const std::string& xml)
         open = true;
     }
     return words;
-}
-
-std::vector<std::string> NonEmptyLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        line.erase(0, line.find_first_not_of(" \f"));
-        line.erase(line.find_last_not_of(" \f\r") + 1);
-        if (!line.empty()) lines.push_back(line);
-    }
-    return lines;
 }
 
 } // namespace

@@ -1,0 +1,5 @@
+#include "TIEPDFRawObject.h"
+
+#include "PDFFormat.h"
+
+void TIEPDFRawObject::Write(TStream& stream) { PDFWrite(stream, FText); }

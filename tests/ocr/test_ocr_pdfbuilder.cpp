@@ -1,0 +1,112 @@
+// The PDF builder's text layer: recognised words laid over page images of
+// every kind, read back by Poppler and qpdf; a page without words leaves
+// the document's bytes as they were.
+#include "../pdf/PdfFixtures.h"
+#include "../pdf/PdfTestSupport.h"
+#include "OcrFixture.h"
+#include "OcrPdfText.h"
+#include "TIEPDFBuilder.h"
+#include "TOcrEngine.h"
+#include "TOcrTextLayer.h"
+#include "TStream.h"
+#include "VelmaroError.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+using namespace ocrtest;
+using pdftest::RunCommand;
+
+namespace {
+
+std::string Written(TIEPDFBuilder& b)
+{
+    TMemoryStream out;
+    b.SaveToStream(out);
+    return std::string(reinterpret_cast<const char*>(out.Data().data()), out.Data().size());
+}
+
+// A page sized from the image at its own resolution, so PDF points are the
+// fixture's pixels at 300 dpi.
+TIOParams OwnSizeParams(TIOPDFCompression compression)
+{
+    TIOParams p;
+    p.PDF_PaperWidth = 0;
+    p.PDF_PaperHeight = 0;
+    p.PDF_Compression = compression;
+    return p;
+}
+
+} // namespace
+
+TEST(OcrPdfBuilder, PageWithoutWordsWritesTheSameBytesAsNoLayer)
+{
+    TOcrPage none;
+    none.Message = "page 1: no text found";
+    for (const TIOPDFCompression compression : {ioPDF_G4FAX, ioPDF_JPEG, ioPDF_LZW}) {
+        SCOPED_TRACE(int(compression));
+        TIEBitmap bitmap = compression == ioPDF_G4FAX ? pdftest::MakeBilevelPage(64, 40) : pdftest::MakeColourPage(64, 40);
+        TIEPDFBuilder plain, layered;
+        pdftest::FixSeams(plain);
+        pdftest::FixSeams(layered);
+        TIOParams p1 = OwnSizeParams(compression), p2 = p1;
+        plain.AddPageWithImage(bitmap, p1);
+        layered.AddPageWithImage(bitmap, p2);
+        layered.AddTextLayer(none);
+        EXPECT_EQ(Written(plain), Written(layered));
+    }
+    TIEPDFBuilder empty;
+    empty.AddPage(100, 100);
+    EXPECT_THROW(empty.AddTextLayer(none), EVelmaroError);
+}
+
+TEST(OcrPdfBuilder, TextLayerLiesOnTheWordsInEveryColourModeAndCompression)
+{
+    REQUIRE_FIXTURE_FONT();
+    for (const char* tool : {"pdftotext", "pdffonts", "qpdf"})
+        if (!pdftest::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed; this check needs it";
+    const std::vector<std::string> lines = {"Seven green hills stand", "behind the quiet river"};
+    const TFixturePage grey = RenderPage(lines);
+    const TOcrPage page = TOcrEngine("eng").Recognise(grey.Bitmap, 1);
+    ASSERT_EQ(page.Words.size(), grey.Words.size()) << page.Text();
+
+    struct TCase {
+        TPageKind Kind;
+        TIOPDFCompression Compression;
+    };
+    for (const TCase& c : {TCase{TPageKind::OneBit, ioPDF_G4FAX}, TCase{TPageKind::Grey, ioPDF_JPEG},
+                           TCase{TPageKind::Colour, ioPDF_LZW}, TCase{TPageKind::OneBit, ioPDF_RLE}}) {
+        SCOPED_TRACE(int(c.Compression));
+        const TFixturePage fixture = RenderPage(lines, c.Kind);
+        TIEPDFBuilder b;
+        // Two pages with text and one without: the font is there once.
+        for (int i = 0; i < 3; ++i) {
+            TIOParams p = OwnSizeParams(c.Compression);
+            b.AddPageWithImage(fixture.Bitmap, p);
+            b.AddTextLayer(i == 1 ? TOcrPage{} : page);
+        }
+        TempDir dir;
+        const std::string pdf = dir / "doc.pdf";
+        b.SaveToFile(pdf);
+
+        std::string out;
+        ASSERT_EQ(RunCommand("pdftotext -f 1 -l 1 -enc UTF-8 " + pdf + " -", &out), 0) << out;
+        EXPECT_EQ(NonEmptyLines(out), lines);
+        ASSERT_EQ(RunCommand("pdftotext -f 2 -l 2 -enc UTF-8 " + pdf + " -", &out), 0) << out;
+        EXPECT_TRUE(NonEmptyLines(out).empty()) << out;
+        ASSERT_EQ(RunCommand("pdftotext -f 3 -l 3 -enc UTF-8 -bbox " + pdf + " " + (dir / "bbox.html"), &out), 0);
+        const std::vector<TBoxWord> words = BboxWords(pdftest::ReadAll(dir / "bbox.html"));
+        ASSERT_EQ(words.size(), fixture.Words.size());
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            EXPECT_EQ(words[i].Text, fixture.Words[i].Text);
+            EXPECT_GE(IoU(words[i].Box, fixture.Words[i].Logical), 0.7) << words[i].Text;
+        }
+        EXPECT_EQ(RunCommand("qpdf --check " + pdf, &out), 0) << out;
+        EXPECT_NE(out.find("No syntax or stream encoding errors"), std::string::npos) << out;
+        ASSERT_EQ(RunCommand("pdffonts " + pdf, &out), 0) << out;
+        const std::vector<std::string> fontLines = NonEmptyLines(out);
+        ASSERT_EQ(fontLines.size(), 3u) << out;
+        EXPECT_TRUE(std::regex_search(fontLines[2], std::regex(" Identity-H +yes "))) << out;
+    }
+}
