@@ -31,8 +31,14 @@ TUprightResult TUpright::Find(const TIEBitmap& page)
 {
     TUprightResult result;
     if (page.IsEmpty()) return result;
-    TPixPtr pix = page.PixelFormat() == TIEPixelFormat::ie1g ? BinaryPix(page) : GreyPix(page);
-    const int dpi = page.DpiX > 0 ? page.DpiX : 300;
+    TPixPtr pix = GreyPix(page);
+    int dpi = page.DpiX > 0 ? page.DpiX : 300;
+    // Characters of ordinary print are still a dozen pixels high at 150
+    // dpi, enough to tell their orientation, in a quarter of the pixels.
+    if (dpi >= 250) {
+        pix = Checked(pixScaleAreaMap2(pix.get()), "the orientation check's copy");
+        dpi /= 2;
+    }
     pixSetResolution(pix.get(), dpi, dpi);
     tesseract::TessBaseAPI& api = FImpl->Api;
     api.SetImage(pix.get());

@@ -98,6 +98,7 @@ int main(int argc, char** argv)
 
     const std::vector<TStep> steps = {
         {"G4 TIFF export", [&](const TIEBitmap& p) { ExportG4(p, dir / "page.tif"); }},
+        {"deskew (find only)", [](const TIEBitmap& p) { TDeskew::Find(p); }},
         {"deskew (find and turn)", [](const TIEBitmap& p) { TIEBitmap c = p; TDeskew::Apply(c); }},
         {"blank page", [](const TIEBitmap& p) { TBlankPage::Judge(p); }},
         {"upright", [&](const TIEBitmap& p) { upright.Find(p); }},
