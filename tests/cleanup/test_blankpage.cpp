@@ -71,6 +71,8 @@ struct TBlankCase {
     TBlankReason Reason;
 };
 
+void PrintTo(const TBlankCase& c, std::ostream* os) { *os << c.Name; }
+
 } // namespace
 
 class BlankSheet : public ::testing::TestWithParam<TBlankCase> {};
