@@ -9,6 +9,8 @@ enum class TOpt {
     // Output options and page edits (convert, and scan after its own).
     Help, OutputFolder, Name, Format, Color, Threshold, Compression, Paper, Dpi, Quality, OneFile, PerPage,
     DateTime, PageCount, PageWord, Rotate, Crop, Brightness, Contrast, Threads,
+    // Text recognition (convert, and scan after its own).
+    Ocr, OcrList, Sidecar,
     // Page limits: convert only.
     MaxPixels, PageTimeout,
     // What and how to scan: scan only.

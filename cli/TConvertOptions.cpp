@@ -5,6 +5,8 @@
 #include "OutputOptions.h"
 #include "TCliOption.h"
 #include "TIOPDFPaperSize.h"
+#include "TOcrLanguages.h"
+#include "VelmaroError.h"
 
 #include <algorithm>
 #include <cctype>
@@ -127,6 +129,10 @@ std::string OutputOptions()
            HelpItem(Opt(TOpt::Rotate) + " 0|90|180|270", "counter-clockwise") +
            HelpItem(Opt(TOpt::Crop) + " X,Y,W,H", "cut each page (after turning) to this frame; outside is white") +
            HelpItem(Opt(TOpt::Brightness) + " N", "-100 to 512") + HelpItem(Opt(TOpt::Contrast) + " N", "-100 to 100") +
+           HelpItem(Opt(TOpt::Ocr) + " LANG[+LANG...]", "PDF only: recognise the text (eng, deu, ...) and make\n"
+                                                       "it searchable") +
+           HelpItem(Opt(TOpt::OcrList), "list the installed recognition languages and stop") +
+           HelpItem(Opt(TOpt::Sidecar) + " FILE", "with " + Opt(TOpt::Ocr) + ": write the recognised text there too") +
            "\n";
 }
 
@@ -348,6 +354,21 @@ bool ParseConvertArgs(const std::vector<std::string>& args, TConvertOptions& o, 
             if (!ParseInt(value, n) || (n != 1 && n != 2)) return fail(arg + " must be 1 or 2");
             o.Settings.Threads = n;
             break;
+        case TOpt::Ocr:
+            try {
+                TOcrLanguages::Require(value);
+            } catch (const EVelmaroError& e) {
+                return fail(arg + " " + value + ": " + e.what());
+            }
+            o.Settings.OcrLanguages = value;
+            break;
+        case TOpt::OcrList:
+            o.OcrList = true;
+            break;
+        case TOpt::Sidecar:
+            if (value.empty()) return fail(arg + " needs a file name");
+            o.Sidecar = value;
+            break;
         case TOpt::Brightness:
             if (!ParseInt(value, o.Brightness) || o.Brightness < -100 || o.Brightness > 512)
                 return fail(arg + " must be -100 to 512");
@@ -360,7 +381,9 @@ bool ParseConvertArgs(const std::vector<std::string>& args, TConvertOptions& o, 
             break;
         }
     }
-    if (o.Help) return true;
+    if (o.Help || o.OcrList) return true;
+    if (!o.Sidecar.empty() && o.Settings.OcrLanguages.empty())
+        return fail(Opt(TOpt::Sidecar) + " needs " + Opt(TOpt::Ocr));
     if (takesInputs && o.Inputs.empty()) return fail("no input files");
     if (!haveFolder) return fail(Opt(TOpt::OutputFolder) + " is required");
     if (!haveName) return fail(Opt(TOpt::Name) + " is required");

@@ -25,6 +25,11 @@ struct TConvertOptions {
     int64_t MaxPixels = 0;   // --max-pixels
     int PageTimeout = -1;    // --page-timeout, seconds
     bool Help = false;
+    // Text recognition: --ocr goes to Settings.OcrLanguages (checked for
+    // installed data here); --ocr-list asks only for the installed
+    // languages; --sidecar names a text file for the recognised text.
+    bool OcrList = false;
+    std::string Sidecar;
 };
 
 // Parses the arguments after "convert". On a usage error returns false with

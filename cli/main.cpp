@@ -8,6 +8,7 @@
 
 #include "SaveToPdf.h"
 #include "TLoadCancel.h"
+#include "TOcrCliOutput.h"
 #include "TPageLimits.h"
 #include "TPageLoader.h"
 #include "TScanInfoList.h"
@@ -138,6 +139,10 @@ int Convert(const std::vector<std::string>& args)
         std::cout << ConvertHelpText();
         return 0;
     }
+    if (o.OcrList) {
+        TOcrCliOutput::ListLanguages(std::cout);
+        return 0;
+    }
     if (!IsFolder(o.Naming.Folder)) {
         std::cerr << "velmaro-cli: The output folder does not exist: " << o.Naming.Folder << "\n";
         return 1;
@@ -188,6 +193,8 @@ int Convert(const std::vector<std::string>& args)
         if (tty) std::fprintf(stderr, "\r\033[K");
         std::cout << path << std::endl;
     };
+    TOcrCliOutput ocr(o.Sidecar);
+    if (!o.Settings.OcrLanguages.empty()) ocr.Attach(cb);
     TExportResult result;
     try {
         result = SaveToPdf(records, tags, o.Settings, o.Naming, cb);
@@ -200,6 +207,7 @@ int Convert(const std::vector<std::string>& args)
         std::cerr << "velmaro-cli: cancelled" << (result.Files.empty() ? "; nothing written" : "") << "\n";
         return 1;
     }
+    ocr.Finish();
     return 0;
 }
 

@@ -33,6 +33,7 @@
 class TScanInfoList;
 class TIEBitmap;
 class TScanInfo;
+struct TOcrPage;
 
 // The effective output settings of the save card, read at the moment of saving.
 struct TExportSettings {
@@ -55,6 +56,10 @@ struct TExportSettings {
     // calling thread; 2 prepares the next page on a worker thread while the
     // current one is written (two more pages in memory, whatever the count).
     int Threads = 1;
+    // Text recognition for PDF output: the languages ("eng+deu"), empty for
+    // none. Pages are read before they are made black and white, on one
+    // engine per core, and each PDF page gets its words as invisible text.
+    std::string OcrLanguages;
 };
 
 // Where the files go and how they are named. Name.Extension and
@@ -73,6 +78,9 @@ struct TExportCallbacks {
     std::function<bool()> Cancelled;
     // Called with the full path of every file once it is complete.
     std::function<void(const std::string& path)> FileWritten;
+    // With recognition: every page's result, in page order, before the page
+    // is written; a message (no text, page too small...) names the page.
+    std::function<void(const TOcrPage& page)> PageRecognised;
 };
 
 struct TExportResult {
@@ -88,6 +96,8 @@ TIEBitmap PrepareExportPage(const TScanInfo& record, int tag, const TExportSetti
 // The steps after loading, on a page in hand (a scanned page too): turn by
 // the record's angle unless `turned`, crop, brightness and contrast, colour.
 void ApplyExportSteps(TIEBitmap& page, const TScanInfo& record, bool turned, const TExportSettings& settings);
+// The last of those steps alone: the colour mode (black and white, grey).
+void ApplyExportColour(TIEBitmap& page, const TExportSettings& settings);
 
 // Runs the export over the pages whose tags are given, in that order (the
 // checked pages in page-list order). Throws EVelmaroError on the first

@@ -115,7 +115,7 @@ void TExportStream::StartDocument()
     FTiff = std::make_unique<TIETIFFFileWriter>(FProvisionalPath);
 }
 
-void TExportStream::AddPage(const TIEBitmap& page)
+void TExportStream::AddPage(const TIEBitmap& page, const TOcrPage* text)
 {
     if (FFinished) throw EVelmaroError("a page was added to an export that has ended");
     if (FOneFile) {
@@ -123,6 +123,7 @@ void TExportStream::AddPage(const TIEBitmap& page)
         if (FPdf) {
             TIOParams p = PdfParams(FSettings);
             FPdf->AddPageWithImage(page, p);
+            if (text) FPdf->AddTextLayer(*text);
         } else {
             TIOParams p = TiffParams(FSettings);
             FTiff->AddPage(page, p);
@@ -137,6 +138,7 @@ void TExportStream::AddPage(const TIEBitmap& page)
         TIEPDFBuilder one;
         TIOParams p = PdfParams(FSettings);
         one.AddPageWithImage(page, p);
+        if (text) one.AddTextLayer(*text);
         one.SaveToFile(path);
         break;
     }

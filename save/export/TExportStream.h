@@ -37,6 +37,7 @@
 class TIEBitmap;
 class TIEPDFBuilder;
 class TIETIFFFileWriter;
+struct TOcrPage;
 
 class TExportStream {
 public:
@@ -48,7 +49,9 @@ public:
     TExportStream(const TExportStream&) = delete;
     TExportStream& operator=(const TExportStream&) = delete;
 
-    void AddPage(const TIEBitmap& page);
+    // text: the page's recognised words, laid invisible over a PDF page
+    // (other formats have no place for them).
+    void AddPage(const TIEBitmap& page, const TOcrPage* text = nullptr);
     TExportResult Finish();
     // Returns what was written before (per-page files), marked Cancelled
     // by the caller if that is why.

@@ -1,0 +1,36 @@
+#include "TOcrCliOutput.h"
+
+#include "TOcrLanguages.h"
+#include "TOcrPage.h"
+#include "TStream.h"
+#include "VelmaroError.h"
+
+#include <iostream>
+
+void TOcrCliOutput::ListLanguages(std::ostream& out)
+{
+    const std::vector<std::string> languages = TOcrLanguages::Installed();
+    if (languages.empty())
+        std::cerr << "velmaro-cli: no recognition languages installed (" << TOcrLanguages::DebianPackage("eng")
+                  << " brings English)\n";
+    for (const std::string& code : languages) out << code << "\n";
+}
+
+void TOcrCliOutput::Attach(TExportCallbacks& callbacks)
+{
+    callbacks.PageRecognised = [this](const TOcrPage& page) {
+        if (!page.Message.empty()) std::cerr << "velmaro-cli: " << page.Message << "\n";
+        if (FSidecar.empty()) return;
+        // Pages apart by a form feed, as pdftotext and tesseract do.
+        if (page.PageNumber > 1) FText += '\f';
+        FText += page.Text();
+    };
+}
+
+void TOcrCliOutput::Finish() const
+{
+    if (FSidecar.empty()) return;
+    TAtomicFile file(FSidecar);
+    if (!file.Stream().WriteString(FText)) throw EVelmaroError("the text could not be written whole", FSidecar);
+    file.Commit();
+}
