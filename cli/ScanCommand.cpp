@@ -2,6 +2,9 @@
 
 #include "SaveToPdf.h"
 #include "TExportStream.h"
+#include "TOcrCliOutput.h"
+#include "TOcrEngine.h"
+#include "TOcrPage.h"
 #include "TScanDevice.h"
 #include "TScanInfo.h"
 #include "TScanOptions.h"
@@ -175,9 +178,30 @@ int RunScan(const std::vector<std::string>& args)
     };
     TExportStream out(o.Output.Settings, o.Output.Naming, written, TExportStream::UnknownCount);
 
+    // Recognition reads each page before it is made black and white; one
+    // engine, as the scanner delivers one page at a time.
+    const TExportSettings& settings = o.Output.Settings;
+    std::unique_ptr<TOcrEngine> engine;
+    if (!settings.OcrLanguages.empty() && FormatByExt(settings.SaveFileEXT)->Format == TSaveFormat::PDF)
+        engine = std::make_unique<TOcrEngine>(settings.OcrLanguages);
+    TOcrCliOutput ocr(o.Output.Sidecar);
+    TExportCallbacks recognised;
+    ocr.Attach(recognised);
+    TExportSettings beforeColour = settings;
+    beforeColour.SaveColorPaper = ColorOptions()[ColorColor].Code;
+    int recognisedPages = 0;
+
     auto write = [&](TIEBitmap& page) {
-        ApplyExportSteps(page, record, false, o.Output.Settings);
-        out.AddPage(page);
+        if (!engine) {
+            ApplyExportSteps(page, record, false, settings);
+            out.AddPage(page);
+            return;
+        }
+        ApplyExportSteps(page, record, false, beforeColour);
+        const TOcrPage text = engine->Recognise(page, ++recognisedPages, &gCancelled);
+        recognised.PageRecognised(text);
+        ApplyExportColour(page, settings);
+        out.AddPage(page, &text);
     };
     std::unique_ptr<TPageWriter> writer;
     if (o.Output.Settings.Threads >= 2) writer = std::make_unique<TPageWriter>(write);
@@ -233,8 +257,10 @@ int RunScan(const std::vector<std::string>& args)
     if (tty) std::fprintf(stderr, "\r\033[K");
 
     // What the scanner delivered before a fault or a cancel is saved.
-    if (out.Pages() > 0)
+    if (out.Pages() > 0) {
         out.Finish();
+        ocr.Finish();
+    }
     else
         out.Abandon();
     if (failure) {
