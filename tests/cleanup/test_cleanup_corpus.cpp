@@ -1,9 +1,10 @@
 // The clean-up steps on the real pages of the shared corpus: no page with
 // text is flagged blank, and a page once straightened is not turned again by
-// more than a tenth of a degree.
+// more than a tenth of a degree, and no upright page is given a turn.
 #include "CleanupFixture.h"
 #include "TBlankPage.h"
 #include "TDeskew.h"
+#include "TUpright.h"
 
 #include <QImage>
 
@@ -64,5 +65,16 @@ TEST(CleanupCorpus, AStraightenedPageIsNotTurnedAgain)
         std::cout << name << ": skew " << first.Angle << " (confidence " << first.Confidence << ", verdict "
                   << int(first.Verdict) << "), then " << second.Angle << "\n";
         EXPECT_LE(std::fabs(second.Angle), 0.1) << name;
+    }
+}
+
+TEST(CleanupCorpus, NoUprightPageIsGivenATurn)
+{
+    REQUIRE_CORPUS();
+    TUpright upright;
+    for (const char* name : kPages) {
+        const TUprightResult r = upright.Find(LoadPage(name));
+        std::cout << name << ": found " << r.FoundAngle << " (confidence " << r.Confidence << ")\n";
+        EXPECT_EQ(r.Angle, 0) << name << ", confidence " << r.Confidence;
     }
 }
