@@ -1,0 +1,114 @@
+// Searchable PDF through velmaro-cli: drawn pages converted with --ocr, read
+// back by Poppler and qpdf; bad pages keep their image and are named on
+// standard error; language mistakes are usage errors.
+#include "../pdf/PdfTestSupport.h"
+#include "OcrFixture.h"
+#include "OcrPdfText.h"
+#include "QImageBridge.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+using namespace ocrtest;
+using pdftest::RunCommand;
+
+namespace {
+
+std::string SavePng(const TIEBitmap& bitmap, const std::string& path)
+{
+    QImage image = QImageFromBitmap(bitmap);
+    image.setDotsPerMeterX(int(std::lround(300 / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(300 / 0.0254)));
+    EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG")) << path;
+    return path;
+}
+
+std::string Cli(const std::string& arguments) { return std::string(VELMARO_CLI) + " " + arguments; }
+
+} // namespace
+
+TEST(OcrCli, ConvertWritesTheWordsOnTheirBoxesInEveryColourMode)
+{
+    REQUIRE_FIXTURE_FONT();
+    for (const char* tool : {"pdftotext", "pdffonts", "qpdf"})
+        if (!pdftest::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed; this check needs it";
+    const std::vector<std::string> lines = {"Twelve boxing wizards judge", "the quick brown fox"};
+    const TFixturePage fixture = RenderPage(lines);
+    TempDir dir;
+    const std::string png = SavePng(fixture.Bitmap, dir / "page.png");
+    for (const char* mode : {"--color bw --compression g4", "--color grey --compression jpeg",
+                             "--color color --compression lzw --per-page"}) {
+        SCOPED_TRACE(mode);
+        const std::string sidecar = dir / "text.txt";
+        std::string out;
+        ASSERT_EQ(RunCommand(Cli("convert --ocr eng --sidecar " + sidecar + " " + mode + " --paper auto " + png +
+                                 " --output-folder " + dir.Path() + " --name doc")),
+                  0);
+        std::string pdf;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            if (e.path().extension() == ".pdf") pdf = e.path();
+        ASSERT_FALSE(pdf.empty());
+        ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 " + pdf + " -", &out), 0) << out;
+        EXPECT_EQ(NonEmptyLines(out), lines);
+        EXPECT_EQ(NonEmptyLines(pdftest::ReadAll(sidecar)), lines);
+        ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 -bbox " + pdf + " " + (dir / "bbox.html"), &out), 0) << out;
+        const std::vector<TBoxWord> words = BboxWords(pdftest::ReadAll(dir / "bbox.html"));
+        ASSERT_EQ(words.size(), fixture.Words.size());
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            EXPECT_EQ(words[i].Text, fixture.Words[i].Text);
+            EXPECT_GE(IoU(words[i].Box, fixture.Words[i].Logical), 0.7) << words[i].Text;
+        }
+        EXPECT_EQ(RunCommand("qpdf --check " + pdf, &out), 0) << out;
+        ASSERT_EQ(RunCommand("pdffonts " + pdf, &out), 0) << out;
+        EXPECT_TRUE(std::regex_search(out, std::regex("VelmaroOcrText +CID TrueType +Identity-H +yes "))) << out;
+        std::filesystem::remove(pdf);
+    }
+}
+
+TEST(OcrCli, BadPagesKeepTheirImageAndAreNamed)
+{
+    REQUIRE_FIXTURE_FONT();
+    if (!pdftest::HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo is not installed; this check needs it";
+    TempDir dir;
+    TIEBitmap blank(800, 600, TIEPixelFormat::ie24RGB), thin(900, 1, TIEPixelFormat::ie24RGB);
+    for (TIEBitmap* b : {&blank, &thin})
+        for (int y = 0; y < b->Height(); ++y)
+            for (int x = 0; x < b->Width(); ++x) b->SetRGB(x, y, 0xFFFFFF);
+    const std::string text = SavePng(RenderPage({"seven green hills"}).Bitmap, dir / "a.png");
+    const std::string args = SavePng(blank, dir / "b.png") + " " + SavePng(thin, dir / "c.png") + " " + text;
+    std::string out;
+    ASSERT_EQ(RunCommand(Cli("convert --ocr eng " + args + " --output-folder " + dir.Path() + " --name doc"),
+                         &out),
+              0)
+        << out;
+    EXPECT_NE(out.find("page 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("page 2"), std::string::npos) << out;
+    EXPECT_EQ(out.find("page 3"), std::string::npos) << out;
+    ASSERT_EQ(RunCommand("pdfinfo " + (dir / "doc.pdf"), &out), 0) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("Pages: +3\n"))) << out;
+}
+
+TEST(OcrCli, LanguageMistakesAreUsageErrors)
+{
+    TempDir dir;
+    const std::string tail = " in.png --output-folder " + dir.Path() + " --name doc";
+    struct TCase {
+        std::string Args;
+        std::string Says;
+    };
+    for (const TCase& c : {TCase{"--ocr xqz" + tail, "tesseract-ocr-xqz"},
+                           TCase{"--ocr eng+chi_sim_x" + tail, "tesseract-ocr-chi-sim-x"},
+                           TCase{"--ocr ''" + tail, "--ocr"},
+                           TCase{"--sidecar t.txt" + tail, "--sidecar needs --ocr"}}) {
+        SCOPED_TRACE(c.Args);
+        std::string out;
+        EXPECT_EQ(RunCommand(Cli("convert " + c.Args), &out), 2) << out;
+        EXPECT_NE(out.find(c.Says), std::string::npos) << out;
+    }
+    std::string out;
+    ASSERT_EQ(RunCommand(Cli("convert --ocr-list") + " 2>/dev/null", &out), 0);
+    EXPECT_NE(("\n" + out).find("\neng\n"), std::string::npos) << out;
+}
