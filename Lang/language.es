@@ -209,3 +209,5 @@ dlgOpenFileName='Nombre de archivo:'
 dlgOpenFileType='Tipo de archivo:'
 //frmPageList
 PageDamagedMark='Esta página está dañada; muestra lo que se pudo leer: '
+//frmSaveCompression
+cmpJBIG2='JBIG2'

@@ -209,3 +209,5 @@ dlgOpenFileName='Имя файла:'
 dlgOpenFileType='Тип файлов:'
 //frmPageList
 PageDamagedMark='Эта страница повреждена; показано то, что удалось прочитать: '
+//frmSaveCompression
+cmpJBIG2='JBIG2'

@@ -222,6 +222,8 @@ const TRawPair kStrings[] = {
     {"dlgOpenFileType", "Files of type:"},
     {"BlockFRMfrmPageList", "frmMain"},
     {"PageDamagedMark", "This page is damaged; it shows what could be read: "},
+    {"BlockFRMfrmSaveCompression", "frmMain"},
+    {"cmpJBIG2", "JBIG2"},
 };
 
 // Code and English name; the names are shown in the options dialog.

@@ -33,7 +33,7 @@ const TCompressionOption kCompressions[] = {
     {TSaveFormat::PDF,  csBW,        "G3Fax",        "g3",   ioPDF_G3FAX2D},   // two-dimensional in PDF
     {TSaveFormat::PDF,  csGreyColor, "JPEG",         "jpeg", ioPDF_JPEG},
     {TSaveFormat::PDF,  csAll,       "LZW",          "lzw",  ioPDF_LZW},
-    {TSaveFormat::PDF,  csBW,        "JBIG2",        "jbig2", ioPDF_JBIG2},    // lossless; Group 4 where smaller
+    {TSaveFormat::PDF,  csBW,        "JBIG2",        "jbig2", ioPDF_JBIG2, "cmpJBIG2"}, // lossless; Group 4 where smaller
     {TSaveFormat::TIFF, csAll,       "UNCOMPRESSED", "none", ioTIFF_UNCOMPRESSED},
     {TSaveFormat::TIFF, csBW,        "G4FAX",        "g4",   ioTIFF_G4FAX},
     {TSaveFormat::TIFF, csBW,        "G3Fax",        "g3",   ioTIFF_G3FAX1D},  // one-dimensional in TIFF

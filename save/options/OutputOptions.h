@@ -62,6 +62,7 @@ struct TCompressionOption {
     const char* ItemText; // the compression list's item (not translated)
     const char* CliWord;  // --compression
     int WriterCode;       // TIOPDFCompression for PDF rows, TIOTIFFCompression for TIFF rows
+    const char* TextKey = nullptr; // string-table key of what the save card shows; none: ItemText
 };
 
 std::span<const TFormatOption> FormatOptions();

@@ -198,6 +198,7 @@ TEST(CliPdf, EveryColourModeAndCompressionReadsBackCleanly)
         {{"--color", "bw", "--compression", "g3", "--threshold", "100"}, "ccitt", "/CCITTFaxDecode", true},
         {{"--color", "BW", "--compression", "LZW"}, "image", "/LZWDecode", true},
         {{"--color", "bw", "--compression", "none"}, "image", nullptr, true},
+        {{"--color", "bw", "--compression", "jbig2"}, "jbig2", "/JBIG2Decode", true},
         {{}, "jpeg", "/DCTDecode", false}, // defaults: grey, jpeg
         {{"--color", "grey", "--compression", "lzw"}, "image", "/LZWDecode", false},
         {{"--color", "color", "--compression", "none", "--paper", "a4"}, "image", nullptr, false},

@@ -136,6 +136,7 @@ TEST(SaveCardModel, CompressionItemGivesPdfCode)
         int code;
     } cases[] = {
         {0, 0, "UNCOMPRESSED", 0}, {0, 1, "G4FAX", 2}, {0, 2, "G3Fax", 3}, {0, 3, "LZW", 5},
+        {0, 4, "JBIG2", 6}, // after the older items, whose stored indexes stay
         {1, 0, "UNCOMPRESSED", 0}, {1, 1, "JPEG", 4},  {2, 2, "LZW", 5},
     };
     Card c;
@@ -147,6 +148,14 @@ TEST(SaveCardModel, CompressionItemGivesPdfCode)
         EXPECT_EQ(c.wv.FcurPDF_Compression, k.code) << k.text;
         EXPECT_EQ(c.wv.FSaveCompressPDF, k.index) << "remembered for PDF";
     }
+}
+
+TEST(SaveCardModel, JbigTwoIsOfferedForBlackAndWhitePdfOnly)
+{
+    EXPECT_EQ(TSaveOptionLists::CompressionItems(TSaveFormat::PDF, ColorBW),
+              (QStringList{"UNCOMPRESSED", "G4FAX", "G3Fax", "LZW", "JBIG2"}));
+    EXPECT_FALSE(TSaveOptionLists::CompressionItems(TSaveFormat::PDF, ColorGrey).contains("JBIG2"));
+    EXPECT_FALSE(TSaveOptionLists::CompressionItems(TSaveFormat::TIFF, ColorBW).contains("JBIG2"));
 }
 
 TEST(SaveCardModel, SwitchingColourKeepsRememberedIndexOrLeavesNone)

@@ -271,12 +271,15 @@ void TSaveCard::SyncControls()
     for (int r = 0; r < SaveRowCount; ++r)
         FRows[r]->setVisible(format && FModel.RowVisible(static_cast<TSaveRow>(r)));
     cmbSaveColor->setCurrentIndex(FModel.ColorIndex());
+    QStringList items;
+    for (const QString& item : FModel.CompressionItems())
+        items << TSaveOptionLists::CompressionDisplayText(item);
     QStringList shown;
     for (int i = 0; i < cmbSaveCompression->count(); ++i)
         shown << cmbSaveCompression->itemText(i);
-    if (shown != FModel.CompressionItems()) {
+    if (shown != items) {
         cmbSaveCompression->clear();
-        cmbSaveCompression->addItems(FModel.CompressionItems());
+        cmbSaveCompression->addItems(items);
     }
     cmbSaveCompression->setCurrentIndex(FModel.CompressionIndex());
     cmbSaveDPI->setCurrentIndex(FModel.DpiIndex());

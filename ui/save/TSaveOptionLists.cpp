@@ -1,5 +1,7 @@
 #include "TSaveOptionLists.h"
 
+#include <TLocalizer.h>
+
 namespace {
 
 bool Found(const TFormatOption* option, TSaveFormat& f)
@@ -83,6 +85,13 @@ QStringList TSaveOptionLists::CompressionItems(TSaveFormat f, int colorIndex)
     for (const TCompressionOption* c : CompressionsFor(f, colorIndex == ColorBW ? ColorBW : ColorGrey))
         items << QString::fromLatin1(c->ItemText);
     return items;
+}
+
+QString TSaveOptionLists::CompressionDisplayText(const QString& itemText)
+{
+    for (const TCompressionOption& c : CompressionOptions())
+        if (c.TextKey && itemText == QLatin1String(c.ItemText)) return LocalizeText(QString::fromLatin1(c.TextKey));
+    return itemText;
 }
 
 int TSaveOptionLists::CompressionCode(const QString& itemText) { return PdfCompressionCode(itemText.toStdString()); }

@@ -54,8 +54,11 @@ public:
 
     // cmbSaveCompression for a format and colour index (no colour chosen
     // lists the grey items): black-and-white lists UNCOMPRESSED, G4FAX,
-    // G3Fax, LZW; grey and colour UNCOMPRESSED, JPEG, LZW.
+    // G3Fax, LZW and for PDF JBIG2; grey and colour UNCOMPRESSED, JPEG, LZW.
     static QStringList CompressionItems(TSaveFormat f, int colorIndex);
+    // What the list shows for an item: its string-table text where it has
+    // a key, else the item text itself.
+    static QString CompressionDisplayText(const QString& itemText);
     // PDF compression code of an item text; -1 for a text without a code.
     static int CompressionCode(const QString& itemText);
 
