@@ -33,8 +33,9 @@ std::string Cli(const std::string& arguments) { return std::string(VELMARO_CLI) 
 TEST(OcrCli, ConvertWritesTheWordsOnTheirBoxesInEveryColourMode)
 {
     REQUIRE_FIXTURE_FONT();
-    for (const char* tool : {"pdftotext", "pdffonts", "qpdf"})
-        if (!pdftest::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed; this check needs it";
+    REQUIRE_TOOL("pdftotext");
+    REQUIRE_TOOL("pdffonts");
+    REQUIRE_TOOL("qpdf");
     const std::vector<std::string> lines = {"Twelve boxing wizards judge", "the quick brown fox"};
     const TFixturePage fixture = RenderPage(lines);
     TempDir dir;
@@ -54,16 +55,7 @@ TEST(OcrCli, ConvertWritesTheWordsOnTheirBoxesInEveryColourMode)
         ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 " + pdf + " -", &out), 0) << out;
         EXPECT_EQ(NonEmptyLines(out), lines);
         EXPECT_EQ(NonEmptyLines(pdftest::ReadAll(sidecar)), lines);
-        ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 -bbox " + pdf + " " + (dir / "bbox.html"), &out), 0) << out;
-        const std::vector<TBoxWord> words = BboxWords(pdftest::ReadAll(dir / "bbox.html"));
-        ASSERT_EQ(words.size(), fixture.Words.size());
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            EXPECT_EQ(words[i].Text, fixture.Words[i].Text);
-            EXPECT_GE(IoU(words[i].Box, fixture.Words[i].Logical), 0.7) << words[i].Text;
-        }
-        EXPECT_EQ(RunCommand("qpdf --check " + pdf, &out), 0) << out;
-        ASSERT_EQ(RunCommand("pdffonts " + pdf, &out), 0) << out;
-        EXPECT_TRUE(std::regex_search(out, std::regex("VelmaroOcrText +CID TrueType +Identity-H +yes "))) << out;
+        ExpectLayerOnDrawnWords(pdf, 1, fixture, dir.Path());
         std::filesystem::remove(pdf);
     }
 }
@@ -71,7 +63,7 @@ TEST(OcrCli, ConvertWritesTheWordsOnTheirBoxesInEveryColourMode)
 TEST(OcrCli, BadPagesKeepTheirImageAndAreNamed)
 {
     REQUIRE_FIXTURE_FONT();
-    if (!pdftest::HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo is not installed; this check needs it";
+    REQUIRE_TOOL("pdfinfo");
     TempDir dir;
     TIEBitmap blank(800, 600, TIEPixelFormat::ie24RGB), thin(900, 1, TIEPixelFormat::ie24RGB);
     for (TIEBitmap* b : {&blank, &thin})

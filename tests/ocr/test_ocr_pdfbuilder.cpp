@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 using namespace ocrtest;
 using pdftest::RunCommand;
@@ -64,8 +63,9 @@ TEST(OcrPdfBuilder, PageWithoutWordsWritesTheSameBytesAsNoLayer)
 TEST(OcrPdfBuilder, TextLayerLiesOnTheWordsInEveryColourModeAndCompression)
 {
     REQUIRE_FIXTURE_FONT();
-    for (const char* tool : {"pdftotext", "pdffonts", "qpdf"})
-        if (!pdftest::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed; this check needs it";
+    REQUIRE_TOOL("pdftotext");
+    REQUIRE_TOOL("pdffonts");
+    REQUIRE_TOOL("qpdf");
     const std::vector<std::string> lines = {"Seven green hills stand", "behind the quiet river"};
     const TFixturePage grey = RenderPage(lines);
     const TOcrPage page = TOcrEngine("eng").Recognise(grey.Bitmap, 1);
@@ -95,18 +95,6 @@ TEST(OcrPdfBuilder, TextLayerLiesOnTheWordsInEveryColourModeAndCompression)
         EXPECT_EQ(NonEmptyLines(out), lines);
         ASSERT_EQ(RunCommand("pdftotext -f 2 -l 2 -enc UTF-8 " + pdf + " -", &out), 0) << out;
         EXPECT_TRUE(NonEmptyLines(out).empty()) << out;
-        ASSERT_EQ(RunCommand("pdftotext -f 3 -l 3 -enc UTF-8 -bbox " + pdf + " " + (dir / "bbox.html"), &out), 0);
-        const std::vector<TBoxWord> words = BboxWords(pdftest::ReadAll(dir / "bbox.html"));
-        ASSERT_EQ(words.size(), fixture.Words.size());
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            EXPECT_EQ(words[i].Text, fixture.Words[i].Text);
-            EXPECT_GE(IoU(words[i].Box, fixture.Words[i].Logical), 0.7) << words[i].Text;
-        }
-        EXPECT_EQ(RunCommand("qpdf --check " + pdf, &out), 0) << out;
-        EXPECT_NE(out.find("No syntax or stream encoding errors"), std::string::npos) << out;
-        ASSERT_EQ(RunCommand("pdffonts " + pdf, &out), 0) << out;
-        const std::vector<std::string> fontLines = NonEmptyLines(out);
-        ASSERT_EQ(fontLines.size(), 3u) << out;
-        EXPECT_TRUE(std::regex_search(fontLines[2], std::regex(" Identity-H +yes "))) << out;
+        ExpectLayerOnDrawnWords(pdf, 3, fixture, dir.Path());
     }
 }
