@@ -1,8 +1,8 @@
 #include "TDataModule1.h"
 
 #include "VelmaroError.h"
+#include "VelmaroLog.h"
 
-#include <cstdio>
 
 TDataModule1* DataModule1 = nullptr;
 
@@ -18,7 +18,7 @@ TDataModule1::~TDataModule1()
         try {
             DataModuleDestroy();
         } catch (const EVelmaroError& e) {
-            std::fprintf(stderr, "VELMARO: %s\n", e.what());
+            qCWarning(lcApp, "settings not saved on shut-down: %s", e.what());
         }
     }
     if (DataModule1 == this) DataModule1 = nullptr;

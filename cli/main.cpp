@@ -2,9 +2,7 @@
 #include "TCliOption.h"
 #include "TConvertOptions.h"
 
-#ifdef VELMARO_HAVE_SCAN
 #include "ScanCommand.h"
-#endif
 
 #include "SaveToPdf.h"
 #include "TLoadCancel.h"
@@ -81,9 +79,7 @@ void WatchInterrupts()
             if (sigwait(&set, &sig) != 0) continue;
             if (++count == 1) {
                 gInterrupted = true;
-#ifdef VELMARO_HAVE_SCAN
                 CancelScanFromSignal();
-#endif
                 if (!gStopWithinASecond) continue;
                 sig = WaitASecondThenStop(set);
             }
@@ -228,10 +224,8 @@ int main(int argc, char** argv)
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     try {
         if (args[0] == "convert") return Convert(rest);
-#ifdef VELMARO_HAVE_SCAN
         if (args[0] == "devices") return RunDevices(rest);
         if (args[0] == "scan") return RunScan(rest);
-#endif
         return Usage("unknown command \"" + args[0] + "\"", "");
     } catch (const EVelmaroError& e) {
         std::cerr << "velmaro-cli: error: " << e.what() << "\n";

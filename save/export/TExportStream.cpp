@@ -6,9 +6,7 @@
 #include "TIETIFFFileWriter.h"
 #include "TIOPDFPaperSize.h"
 #include "VelmaroError.h"
-#ifdef VELMARO_HAVE_JPEG_FILES
 #include "JpegFileWriter.h"
-#endif
 
 #include <atomic>
 #include <cerrno>
@@ -150,12 +148,8 @@ void TExportStream::AddPage(const TIEBitmap& page, const TOcrPage* text)
         break;
     }
     case TSaveFormat::JPEG:
-#ifdef VELMARO_HAVE_JPEG_FILES
         SaveToFileJPEG(page, JpegQualityForIndex(FSettings.SaveQualityJPEG), FSettings.SaveDPI, path);
         break;
-#else
-        throw EVelmaroError("JPEG output is not available in this build", path);
-#endif
     case TSaveFormat::PNG:
         SaveToFilePNG(page, FSettings.SaveDPI, path);
         break;

@@ -4,9 +4,7 @@
 #include "TCliOption.h"
 #include "TConvertOptions.h"
 #include "TSaveOptionLists.h"
-#ifdef VELMARO_HAVE_SCAN
 #include "TScanOptions.h"
-#endif
 
 #include <gtest/gtest.h>
 
@@ -25,9 +23,7 @@ std::vector<std::string> Args(std::vector<std::string> extra)
 std::string AllHelp()
 {
     std::string help = ConvertHelpText();
-#ifdef VELMARO_HAVE_SCAN
     help += ScanHelpText();
-#endif
     return help;
 }
 
@@ -72,9 +68,6 @@ TEST(CliOptions, HelpNamesEveryOptionAndOnlyOptionsThereAre)
 {
     const std::string help = AllHelp();
     for (const TCliOption& o : CliOptions()) {
-#ifndef VELMARO_HAVE_SCAN
-        if (o.Scope == TOptScope::Scan) continue;
-#endif
         EXPECT_NE(help.find(std::string("  ") + o.Name), std::string::npos) << o.Name << " has no help line";
     }
     const std::regex option("--[a-z][a-z-]*");

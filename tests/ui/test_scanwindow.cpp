@@ -13,6 +13,7 @@
 #include "TMessageDlg.h"
 #include "TPageEditing.h"
 #include "TPageListModel.h"
+#include "TPageUndoHistory.h"
 #include "TPageView.h"
 #include "TScanCard.h"
 #include "TScanInfo.h"

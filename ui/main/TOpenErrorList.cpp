@@ -1,6 +1,7 @@
 #include "TOpenErrorList.h"
 
 #include "TMessageDlg.h"
+#include "VelmaroLog.h"
 
 #include <TLocalizer.h>
 
@@ -8,8 +9,10 @@ void TOpenErrorList::Add(const QString& key, const QString& detail)
 {
     const QString line = LocalizeText(key) + detail;
     // A file reported by its pages and by its thumbnails is listed once.
-    if (!FLines.contains(line))
+    if (!FLines.contains(line)) {
         FLines.append(line);
+        qCWarning(lcOpen).noquote() << key << detail.trimmed();
+    }
 }
 
 void TOpenErrorList::Flush(QWidget* parent)

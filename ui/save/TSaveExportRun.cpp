@@ -2,6 +2,7 @@
 
 #include <TLoadCancel.h>
 #include <TLocalizer.h>
+#include <VelmaroLog.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -98,7 +99,9 @@ bool TSaveExportRun::Run(const Job& job)
     FProgress = nullptr;
 
     const std::optional<QString> error = watcher.result();
-    if (error)
+    if (error) {
         FError = *error;
+        qCWarning(lcExport).noquote() << "export failed:" << FError;
+    }
     return !error;
 }
