@@ -124,8 +124,7 @@ TBrushCard::TBrushCard(TEditHost host, TPageUndoHistory& undo, QWidget* parent)
         else
             tiCrossOutItemClick();
     });
-    FSize.Connect(
-        this, FHost, [this](const QString& name) { RefreBrush(name); }, [this] { BrushControlChange(); });
+    FSize.Connect(this, [this] { tbSizeBrushChange(); }, [this] { seSizeBrushChange(); });
     connect(itmUndo, &QPushButton::clicked, this, &TBrushCard::itmUndoItemClick);
 
     TPageView& view = FHost.View();
@@ -228,6 +227,15 @@ void TBrushCard::tiHighLightItemClick()
         var_ColorBrush_Flag = 1;
     }
     BrushControlChange();
+}
+
+void TBrushCard::seSizeBrushChange() { SizeControlChange(QStringLiteral("seBrush")); }
+void TBrushCard::tbSizeBrushChange() { SizeControlChange(QStringLiteral("tbBrush")); }
+
+void TBrushCard::SizeControlChange(const QString& name)
+{
+    TSliderSpinPair::Changed(
+        FHost, name, [this](const QString& n) { RefreBrush(n); }, [this] { BrushControlChange(); });
 }
 
 void TBrushCard::RefreBrush(const QString& name)

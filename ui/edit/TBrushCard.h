@@ -53,6 +53,11 @@ public:
 
     void tiCrossOutItemClick();
     void tiHighLightItemClick();
+    // The size controls' change handlers: nothing under no_refre, else
+    // RefreBrush with "seBrush" or "tbBrush" while the page view holds its
+    // repainting, then BrushControlChange (TSliderSpinPair::Changed).
+    void seSizeBrushChange();
+    void tbSizeBrushChange();
     // Runs when the user moves the size's track bar or spin field
     // (TSliderSpinPair), before BrushControlChange: keeps them in step and
     // records the size in the shown page. name: "seBrush" or "tbBrush".
@@ -84,6 +89,7 @@ public:
     QPushButton* itmUndo = nullptr;
 
 private:
+    void SizeControlChange(const QString& name);
     void WriteEditedCopy();
 
     TEditHost FHost;

@@ -76,12 +76,21 @@ TEditCard::TEditCard(TEditHost host, QWidget* parent)
     l->addWidget(btnApplyToAll);
 
     connect(chkitemCrop, &QCheckBox::toggled, this, &TEditCard::CropToggled);
-    const auto refre = [this](const QString& name) { RefreEdit(name); };
-    const auto repaint = [this] { FHost.View().viewport()->update(); };
-    FBrightness.Connect(this, FHost, refre, repaint);
-    FContrast.Connect(this, FHost, refre, repaint);
+    FBrightness.Connect(this, [this] { tbBrightnessChange(); }, [this] { seBrightnessChange(); });
+    FContrast.Connect(this, [this] { tbContrastChange(); }, [this] { seContrastChange(); });
     connect(btnApplyToAll, &QPushButton::clicked, this, &TEditCard::btnApplyToAllClick);
     GoLocalize();
+}
+
+void TEditCard::seBrightnessChange() { EditControlChange(QStringLiteral("seBrightness")); }
+void TEditCard::tbBrightnessChange() { EditControlChange(QStringLiteral("tbBrightness")); }
+void TEditCard::seContrastChange() { EditControlChange(QStringLiteral("seContrast")); }
+void TEditCard::tbContrastChange() { EditControlChange(QStringLiteral("tbContrast")); }
+
+void TEditCard::EditControlChange(const QString& name)
+{
+    TSliderSpinPair::Changed(
+        FHost, name, [this](const QString& n) { RefreEdit(n); }, [this] { FHost.View().viewport()->update(); });
 }
 
 void TEditCard::GoLocalize()

@@ -42,6 +42,13 @@ public:
     // their handlers) and the settings object's curBrightness/curContrast too.
     void PageShown(const TScanInfo& record);
 
+    // The four controls' change handlers: nothing under no_refre, else
+    // RefreEdit with the control's name while the page view holds its
+    // repainting (TSliderSpinPair::Changed).
+    void seBrightnessChange();
+    void tbBrightnessChange();
+    void seContrastChange();
+    void tbContrastChange();
     // Runs when the user moves one of the four controls (TSliderSpinPair):
     // keeps a track bar and its spin field in step, records the values in
     // the shown page and repaints the page view. name: "seBrightness",
@@ -68,6 +75,7 @@ signals:
     void CropToggled(bool on);
 
 private:
+    void EditControlChange(const QString& name);
     TEditHost FHost;
     TSliderSpinPair FBrightness;
     TSliderSpinPair FContrast;

@@ -24,20 +24,24 @@ void TSliderSpinPair::Setup(int min, int max, int value, int spinMinimumWidth) c
     FSpin->setMinimumWidth(spinMinimumWidth);
 }
 
-void TSliderSpinPair::Connect(QObject* context, const TEditHost& host, std::function<void(const QString&)> refre,
-                              std::function<void()> afterChange) const
+void TSliderSpinPair::Connect(QObject* context, std::function<void()> trackChange,
+                              std::function<void()> spinChange) const
 {
-    const auto changed = [host, refre = std::move(refre), afterChange = std::move(afterChange)](const QString& name) {
-        if (host.NoRefre())
-            return;
-        TPageView& view = host.View();
-        view.setUpdatesEnabled(false);
-        refre(name);
-        view.setUpdatesEnabled(true);
-        afterChange();
-    };
-    QObject::connect(FSpin, &QSpinBox::valueChanged, context, [changed, name = FSpinName] { changed(name); });
-    QObject::connect(FTrack, &QSlider::valueChanged, context, [changed, name = FTrackName] { changed(name); });
+    QObject::connect(FSpin, &QSpinBox::valueChanged, context, [spinChange = std::move(spinChange)] { spinChange(); });
+    QObject::connect(FTrack, &QSlider::valueChanged, context,
+                     [trackChange = std::move(trackChange)] { trackChange(); });
+}
+
+void TSliderSpinPair::Changed(const TEditHost& host, const QString& name,
+                              const std::function<void(const QString&)>& refre, const std::function<void()>& afterChange)
+{
+    if (host.NoRefre())
+        return;
+    TPageView& view = host.View();
+    view.setUpdatesEnabled(false);
+    refre(name);
+    view.setUpdatesEnabled(true);
+    afterChange();
 }
 
 void TSliderSpinPair::Show(int value) const

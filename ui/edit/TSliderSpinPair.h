@@ -34,10 +34,13 @@ public:
     // Range and value of both; the track bar lies horizontal with page steps
     // of ten, the spin field is at least spinMinimumWidth wide.
     void Setup(int min, int max, int value, int spinMinimumWidth) const;
-    // Runs refre(name) and then afterChange() on each change by the user, as
-    // said above. The connections end with context.
-    void Connect(QObject* context, const TEditHost& host, std::function<void(const QString&)> refre,
-                 std::function<void()> afterChange) const;
+    // The card's change handlers of the track bar and of the spin field run
+    // on each change of that control. The connections end with context.
+    void Connect(QObject* context, std::function<void()> trackChange, std::function<void()> spinChange) const;
+    // What a change handler does, as said above: refre(name) and then
+    // afterChange(), unless no_refre is set.
+    static void Changed(const TEditHost& host, const QString& name, const std::function<void(const QString&)>& refre,
+                        const std::function<void()>& afterChange);
     // Both controls show value (spin field first); their change events run,
     // so callers set no_refre around it.
     void Show(int value) const;
