@@ -22,6 +22,8 @@
 #include <iostream>
 #include <numbers>
 
+#include <zlib.h>
+
 namespace {
 
 // The strip codec that codes an image for a PDF compression: 1-bit images
@@ -328,7 +330,24 @@ void TIEPDFBuilder::AddTextLayer(const TOcrPage& text)
         static_cast<TIEPDFDictionaryObject*>(FResources->Get("Font"))
             ->AddRef(TOcrFont::ResourceName, FTextFont.front()->Index);
     }
-    FContentStreams[std::size_t(FPageIndex)]->AddContent("\n" + content);
+    // A stream of its own, Flate-compressed (a page of text is a fifth as
+    // long), after the image's: the page's Contents becomes the pair.
+    uLongf size = compressBound(uLong(content.size()));
+    auto layer = std::make_unique<TIEPDFStreamObject>();
+    layer->Data().resize(size);
+    if (compress2(layer->Data().data(), &size, reinterpret_cast<const Bytef*>(content.data()), uLong(content.size()),
+                  Z_BEST_COMPRESSION) != Z_OK)
+        throw EVelmaroError("the text layer could not be compressed");
+    layer->Data().resize(size);
+    layer->Dict().AddName("Filter", "FlateDecode");
+    layer->FlushToCache(FCache);
+    AddIndirectObject(layer.get());
+    TIEPDFDictionaryObject& page = *FPages[std::size_t(FPageIndex)];
+    page.Remove("Contents");
+    auto* contents = page.Add("Contents", std::make_unique<TIEPDFArrayObject>());
+    contents->AddRef(FContentStreams[std::size_t(FPageIndex)]->Index);
+    contents->AddRef(layer->Index);
+    FTextLayers.push_back(std::move(layer));
 }
 
 void TIEPDFBuilder::LogToStandardError(const std::string& line) { std::cerr << line << '\n'; }

@@ -69,7 +69,8 @@ public:
     // placed on the current page (the page's pixels are the words' pixels),
     // after the image in the page's content. The font (TOcrFont) is added to
     // the document with the first page that has words, once; a page without
-    // words adds nothing, so a document without text is as it was. Throws
+    // words adds nothing, so a document without text is as it was. The
+    // words are a second, Flate-compressed content stream of the page. Throws
     // EVelmaroError when the current page has no image.
     void AddTextLayer(const TOcrPage& text);
 
@@ -152,4 +153,5 @@ private:
         double X = 0, Y = 0, Width = 0, Height = 0;
     } FLastImage;
     std::vector<std::unique_ptr<TIEPDFObject>> FTextFont;
+    std::vector<std::unique_ptr<TIEPDFStreamObject>> FTextLayers; // one per page with words
 };
