@@ -20,6 +20,7 @@ packages=(
   dpkg-dev lintian desktop-file-utils appstream
   qpdf poppler-utils libtiff-tools ghostscript mupdf-tools img2pdf
   jbig2dec
+  ocrmypdf
   imagemagick
   fonts-dejavu-core
   time
