@@ -47,6 +47,17 @@ std::vector<std::string> CompressionWords(TSaveFormat format, int color)
 }
 
 // Every compression word of any format and colour, in order of appearance.
+// The black-and-white compressions: TIFF's, then those only PDF offers.
+std::string BilevelCompressionHelp()
+{
+    const std::vector<std::string> tiff = CompressionWords(TSaveFormat::TIFF, ColorBW);
+    std::vector<std::string> pdfOnly;
+    for (const std::string& w : CompressionWords(TSaveFormat::PDF, ColorBW))
+        if (std::find(tiff.begin(), tiff.end(), w) == tiff.end())
+            pdfOnly.push_back(w);
+    return JoinComma(tiff) + (pdfOnly.empty() ? std::string() : ", " + JoinComma(pdfOnly) + " (PDF only)");
+}
+
 std::vector<std::string> AllCompressionWords()
 {
     std::vector<std::string> words;
@@ -107,7 +118,7 @@ std::string OutputOptions()
            HelpItem(Opt(TOpt::Threshold) + " 0-255",
                     "black-and-white threshold (default " + std::to_string(DefaultThreshold) + ")") +
            HelpItem(Opt(TOpt::Compression) + " " + JoinBar(AllCompressionWords()),
-                    "PDF and TIFF; " + bw + ": " + JoinComma(CompressionWords(TSaveFormat::PDF, ColorBW)) + ";\n" +
+                    "PDF and TIFF; " + bw + ": " + BilevelCompressionHelp() + ";\n" +
                         Color(ColorGrey) + " and " + Color(ColorColor) + ": " +
                         JoinComma(CompressionWords(TSaveFormat::PDF, ColorGrey)) + " (default " +
                         DefaultCompression(ColorGrey) + ", " + DefaultCompression(ColorBW) + " for " + bw + ")",
