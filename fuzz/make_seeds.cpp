@@ -6,6 +6,7 @@
 #include "BmpPageFile.h"
 #include "HostileFiles.h"
 #include "LanguageFileWriter.h"
+#include "PdfSkeleton.h"
 #include "TIEPDFBuilder.h"
 #include "TextFile.h"
 
@@ -76,7 +77,7 @@ void WritePdfs(const fs::path& dir)
     // Text, a stroke and an image drawn through a matrix that is nearly
     // degenerate: what a scanned page is not.
     const std::string content = "BT /F1 9 Tf 5 20 Td (Seite 1) Tj ET 0 0 m 40 30 l S q 30 0 0 0.001 2 2 cm /Im0 Do Q";
-    const std::string objects[] = {
+    const std::string out = PdfWithObjects({
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 50 40] /Resources << /XObject << /Im0 4 0 R >> /Font << /F1 6 0 R "
@@ -84,22 +85,7 @@ void WritePdfs(const fs::path& dir)
         "<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8 /Length 4 "
         ">>\nstream\n\x10\x80\xC0\xFF\nendstream",
         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
-    std::string out = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < std::size(objects); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t o : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-        out += line;
-    }
-    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
     SaveText(dir / "text-and-drawing.pdf", out);
 }
 

@@ -55,26 +55,6 @@ double BestOf(int runs, const std::function<void()>& work)
     return best;
 }
 
-std::vector<TBilevel> LoadTiffPages(const std::string& relative)
-{
-    std::vector<TBilevel> pages;
-    const std::string path = CorpusPath(relative);
-    TIFF* tif = path.empty() ? nullptr : TIFFOpen(path.c_str(), "r");
-    if (!tif)
-        return pages;
-    do {
-        uint32_t w = 0, h = 0;
-        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-        TBilevel page = MakeFilled(int(w), int(h), false);
-        for (uint32_t y = 0; y < h; ++y)
-            TIFFReadScanline(tif, page.Row(int(y)), y, 0); // min-is-white: 1 = black already
-        pages.push_back(std::move(page));
-    } while (TIFFReadDirectory(tif));
-    TIFFClose(tif);
-    return pages;
-}
-
 std::vector<TDocument> LoadCorpus()
 {
     std::vector<TDocument> docs;
@@ -87,7 +67,7 @@ std::vector<TDocument> LoadCorpus()
             docs.push_back({name, text, {std::move(page)}});
     }
     for (const char* name : {"documents/bois-2-5-g4.tif", "documents/total-pages-zero.tif"}) {
-        std::vector<TBilevel> pages = LoadTiffPages(name);
+        std::vector<TBilevel> pages = LoadCorpusTiffPages(name);
         if (!pages.empty())
             docs.push_back({name, true, std::move(pages)});
     }

@@ -20,6 +20,7 @@
 
 #include "Jbig2ArithEncoder.h"
 #include "Jbig2Encoder.h"
+#include "PdfSkeleton.h"
 #include "TempDir.h"
 #include "VelmaroError.h"
 #include "codec_TestTiff.h"
@@ -86,43 +87,27 @@ TJbig2Decoded DecodeWithJbig2dec(const std::vector<uint8_t>& globals, const std:
 // globals when there are any), for decoders that read JBIG2 only from PDF.
 std::string JBIG2Pdf(const std::vector<uint8_t>& globals, const std::vector<uint8_t>& page, int width, int height)
 {
-    std::string pdf = "%PDF-1.5\n";
-    std::vector<std::size_t> offsets;
-    const auto object = [&](const std::string& body, const std::vector<uint8_t>* stream) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(offsets.size()) + " 0 obj\n" + body;
-        if (stream) {
-            pdf += "stream\n" + std::string(stream->begin(), stream->end()) + "\nendstream\n";
-        }
-        pdf += "endobj\n";
+    const auto stream = [](const std::string& dict, const std::vector<uint8_t>& bytes) {
+        return dict + "stream\n" + std::string(bytes.begin(), bytes.end()) + "\nendstream";
     };
     const std::string w = std::to_string(width);
     const std::string h = std::to_string(height);
     const std::string content = "q " + w + " 0 0 " + h + " 0 0 cm /Im1 Do Q";
-    const std::vector<uint8_t> contentBytes(content.begin(), content.end());
-    object("<< /Type /Catalog /Pages 2 0 R >>\n", nullptr);
-    object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>\n", nullptr);
-    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + w + " " + h +
-               "] /Resources << /XObject << /Im1 4 0 R >> >> /Contents 5 0 R >>\n",
-           nullptr);
-    object("<< /Type /XObject /Subtype /Image /Width " + w + " /Height " + h +
-               " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode" +
-               (globals.empty() ? std::string() : " /DecodeParms << /JBIG2Globals 6 0 R >>") +
-               " /Length " + std::to_string(page.size()) + " >>\n",
-           &page);
-    object("<< /Length " + std::to_string(content.size()) + " >>\n", &contentBytes);
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + w + " " + h +
+            "] /Resources << /XObject << /Im1 4 0 R >> >> /Contents 5 0 R >>",
+        stream("<< /Type /XObject /Subtype /Image /Width " + w + " /Height " + h +
+                   " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode" +
+                   (globals.empty() ? std::string() : " /DecodeParms << /JBIG2Globals 6 0 R >>") +
+                   " /Length " + std::to_string(page.size()) + " >>\n",
+               page),
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    };
     if (!globals.empty())
-        object("<< /Length " + std::to_string(globals.size()) + " >>\n", &globals);
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t o : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+        objects.push_back(stream("<< /Length " + std::to_string(globals.size()) + " >>\n", globals));
+    return PdfWithObjects(objects);
 }
 
 // Poppler's own JBIG2 decoder (it shares no code with jbig2dec), through
@@ -252,30 +237,6 @@ const QStringList kPageOne = {"The quick brown fox jumps over the lazy dog.", "P
                               "How vexingly quick daft zebras jump!"};
 const QStringList kPageTwo = {"The five boxing wizards jump quickly.", "Jackdaws love my big sphinx of quartz.",
                               "The quick brown fox jumps over the lazy dog again."};
-
-// Pages of a multi-page TIFF in the corpus, 1 = black (the files are
-// min-is-white, so their samples are already so).
-std::vector<TBilevel> LoadCorpusTiffPages(const std::string& relative)
-{
-    std::vector<TBilevel> pages;
-    const std::string path = CorpusPath(relative);
-    if (path.empty())
-        return pages;
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
-    if (!tif)
-        return pages;
-    do {
-        uint32_t w = 0, h = 0;
-        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-        TBilevel page = MakeFilled(int(w), int(h), false);
-        for (uint32_t y = 0; y < h; ++y)
-            TIFFReadScanline(tif, page.Row(int(y)), y, 0);
-        pages.push_back(std::move(page));
-    } while (TIFFReadDirectory(tif));
-    TIFFClose(tif);
-    return pages;
-}
 
 } // namespace
 

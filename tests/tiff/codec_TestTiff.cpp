@@ -310,3 +310,25 @@ bool LoadCorpusRGB(const std::string& relative, int& width, int& height, std::ve
         std::memcpy(rgb.data() + std::size_t(y) * width * 3, img.constScanLine(y), std::size_t(width) * 3);
     return true;
 }
+
+std::vector<TBilevel> LoadCorpusTiffPages(const std::string& relative)
+{
+    std::vector<TBilevel> pages;
+    const std::string path = CorpusPath(relative);
+    if (path.empty())
+        return pages;
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif)
+        return pages;
+    do {
+        uint32_t w = 0, h = 0;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+        TBilevel page = MakeFilled(int(w), int(h), false);
+        for (uint32_t y = 0; y < h; ++y)
+            TIFFReadScanline(tif, page.Row(int(y)), y, 0);
+        pages.push_back(std::move(page));
+    } while (TIFFReadDirectory(tif));
+    TIFFClose(tif);
+    return pages;
+}

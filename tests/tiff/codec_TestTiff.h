@@ -90,6 +90,9 @@ private:
 
 // Corpus access; empty string when the corpus is absent.
 std::string CorpusPath(const std::string& relative);
+// The pages of a bilevel multi-page TIFF in the corpus, 1 = black (the files
+// are min-is-white, so their samples are already so); empty when absent.
+std::vector<TBilevel> LoadCorpusTiffPages(const std::string& relative);
 // Loads a corpus page as 1-bit, 0 = white (black pixels become 1 bits).
 bool LoadCorpusBilevel(const std::string& relative, TBilevel& out);
 // Loads a corpus page as 24-bit RGB rows (R, G, B per pixel).
