@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzzers with clang (into build-fuzz/), makes their seed files and
+# Builds the fuzzers with clang (into build-fuzz/, the sanitized tree that
+# scripts/test-sanitize.sh runs the tests in), makes their seed files and
 # runs each one: the page sources (tiff, jpeg, png, bmp, pdf), the settings
 # and language files (params, language), the command line's page selections
 # (pages) and the TIFF and PDF writers (tiffwriter, pdfwriter).
@@ -14,21 +15,14 @@
 # timeout-* or oom-* in build-fuzz/findings/, to be turned into a test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-probe=$(mktemp -d)
-trap 'rm -rf "$probe"' EXIT
-echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' >"$probe/f.cpp"
-if ! command -v clang++ >/dev/null || ! clang++ -fsanitize=fuzzer "$probe/f.cpp" -o "$probe/f" 2>/dev/null; then
+source fuzz/configure.sh
+if ! velmaro_have_libfuzzer; then
   echo "fuzz: clang++ with libFuzzer is not installed (apt-get install clang libclang-rt-14-dev); skipped"
   exit 0
 fi
 build=${VELMARO_FUZZ_BUILD_DIR:-build-fuzz}
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+velmaro_sanitized_tree "$build"
+cmake --build "$build" --target velmaro-fuzzers -j"$(nproc)"
 rm -rf "$build/seeds"
 QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$build/make_seeds" "$build/seeds"
 mkdir -p "$build/findings"

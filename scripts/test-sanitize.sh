@@ -1,32 +1,31 @@
 #!/usr/bin/env bash
-# The tests of the code that reads untrusted files and writes output files,
-# built with AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-sanitize/: the bitmap and streams, the page sources (TIFF, JPEG, PNG,
-# BMP, PDF), the TIFF writer, and velmaro-cli against hostile and damaged
-# files. Any sanitizer report fails the run.
+# Every test, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer
+# in the fuzzers' tree (build-fuzz/, configured by fuzz/configure.sh, so the
+# fuzzers and the tests share one sanitized build). Any sanitizer report fails
+# the test that made it, a child velmaro-cli's included: reports abort, so
+# they never pass for an ordinary exit status. CI runs this after the fuzzers.
 #
-#   bash scripts/test-sanitize.sh            (after scripts/install-deps.sh)
-#
-# On demand: the whole suite under the sanitizers would take longer than CI
-# allows on two cores.
+#   bash scripts/test-sanitize.sh              (after scripts/install-deps.sh)
+#   bash scripts/test-sanitize.sh -R Cli       ctest's own options pass through
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=${VELMARO_SANITIZE_BUILD_DIR:-build-sanitize}
-flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+source fuzz/configure.sh
+if ! velmaro_have_libfuzzer; then
+  echo "test-sanitize: clang++ with libFuzzer is not installed (apt-get install clang libclang-rt-14-dev)" >&2
+  exit 1
 fi
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
-  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
-targets=(test_core test_save_pagesource test_tiffwriter velmaro-cli test_cli_hardening)
-cmake --build "$build_dir" --target "${targets[@]}" -j"$(nproc)"
+build=${VELMARO_FUZZ_BUILD_DIR:-build-fuzz}
+velmaro_sanitized_tree "$build"
+cmake --build "$build" -j"$(nproc)"
 
-# Leaks in Qt's and fontconfig's process-wide caches are not ours.
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Leaks count: only the process-wide caches of Qt and fontconfig, kept until
+# exit by design, are suppressed (fuzz/lsan.supp).
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:print_suppressions=0
+export LSAN_OPTIONS=suppressions="$PWD/fuzz/lsan.supp"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1
 export QT_QPA_PLATFORM=offscreen
-cd "$build_dir"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600 \
-  -R '^(TFileStream|TAtomicFile|TTempFileStream|TIEBitmap|Bitmap|FileKind|BmpPageFile|QImageBridge|PngFiles|TiffFrames|PageSourceErrors|CorpusPages|HostileFiles|DamagedPages|TIFF|CliHostile|CliKill|CliLimits)'
+export XDG_RUNTIME_DIR=$(mktemp -d)
+trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+chmod 700 "$XDG_RUNTIME_DIR"
+cd "$build"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -64,6 +65,14 @@ TIEBitmap ToBilevel(const TIEBitmap& src)
     }
     return out;
 }
+
+// A text tag as libtiff and every reader see it: up to its first zero byte
+// (a name with a zero inside would otherwise be stored whole and read cut).
+std::string TagText(const std::string& text) { return text.substr(0, text.find('\0')); }
+
+// A resolution below zero means nothing; it is written as 0, the unknown
+// resolution, instead of wrapping round to some four thousand million.
+int TagResolution(int dpi) { return std::max(dpi, 0); }
 
 uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
@@ -483,9 +492,10 @@ int TIFFWriteStream(TStream& stream, bool append, const TIEBitmap& bitmap, TIEPr
 
     // Tags and data blocks in the order they are produced; each block goes
     // to the end of the stream at once.
-    if (!params.TIFF_ImageDescription.empty()) ifd.WriteString(s, TiffTag::ImageDescription, params.TIFF_ImageDescription);
-    ifd.WriteSingleRational(s, TiffTag::XResolution, params.DpiX);
-    ifd.WriteSingleRational(s, TiffTag::YResolution, params.DpiY);
+    if (const std::string text = TagText(params.TIFF_ImageDescription); !text.empty())
+        ifd.WriteString(s, TiffTag::ImageDescription, text);
+    ifd.WriteSingleRational(s, TiffTag::XResolution, TagResolution(params.DpiX));
+    ifd.WriteSingleRational(s, TiffTag::YResolution, TagResolution(params.DpiY));
     ifd.WriteSingleShort(TiffTag::ResolutionUnit, kTiffResolutionInch);
     ifd.WriteSingleLong(TiffTag::ImageWidth, uint32_t(W.Width()));
     ifd.WriteSingleLong(TiffTag::ImageLength, uint32_t(W.Height()));
@@ -511,7 +521,8 @@ int TIFFWriteStream(TStream& stream, bool append, const TIEBitmap& bitmap, TIEPr
         default: photometric = TiffPhotometric::RGB; break;
         }
     ifd.WriteSingleShort(TiffTag::PhotometricInterpretation, photometric);
-    if (!params.TIFF_DocumentName.empty()) ifd.WriteString(s, TiffTag::DocumentName, params.TIFF_DocumentName);
+    if (const std::string text = TagText(params.TIFF_DocumentName); !text.empty())
+        ifd.WriteString(s, TiffTag::DocumentName, text);
     if (IsCCITT(ctx.Compression)) {
         ifd.WriteSingleShort(TiffTag::FillOrder, uint16_t(ctx.FillOrder));
         ifd.WriteSingleShort(TiffTag::PlanarConfiguration, kTiffPlanarChunky);
@@ -575,7 +586,7 @@ int TIFFWriteStream(TStream& stream, bool append, const TIEBitmap& bitmap, TIEPr
     // Unassociated alpha: the colour samples are not premultiplied.
     if (ctx.hasalpha) ifd.WriteSingleShort(TiffTag::ExtraSamples, kTiffUnassociatedAlpha);
     if (ctx.Predictor == 2) ifd.WriteSingleShort(TiffTag::Predictor, kTiffPredictorHorizontal);
-    if (!params.TIFF_PageName.empty()) ifd.WriteString(s, TiffTag::PageName, params.TIFF_PageName);
+    if (const std::string text = TagText(params.TIFF_PageName); !text.empty()) ifd.WriteString(s, TiffTag::PageName, text);
     if (params.TIFF_XPos != 0) ifd.WriteSingleRational(s, TiffTag::XPosition, params.TIFF_XPos);
     if (params.TIFF_YPos != 0) ifd.WriteSingleRational(s, TiffTag::YPosition, params.TIFF_YPos);
     if (ctx.Compression == CCITTGroup3) ifd.WriteSingleLong(TiffTag::T4Options, ctx.T4Options);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cstdio>
 
 using namespace writertest;
@@ -413,6 +414,51 @@ TEST(TIFFWriterLayout, OptionalTextAndPositionTags)
     TIFFGetField(tif, TIFFTAG_SUBFILETYPE, &subfile);
     EXPECT_EQ(subfile, 2u);
     TIFFClose(tif);
+}
+
+// Settings a reader cannot take as they are: a resolution below zero (it
+// would wrap round to 4294967xxx) is written as 0, the unknown resolution;
+// a text with a zero byte inside is cut there, as every reader would cut it.
+TEST(TIFFWriterLayout, NegativeResolutionsAndTextsWithZeroBytes)
+{
+    QuietLibtiff();
+    TempDir dir;
+    const struct {
+        int dpiX, dpiY;
+        float expectX, expectY;
+        std::string text, expectText;
+    } cases[] = {
+        {-300, 200, 0, 200, std::string("Letter\0hidden", 13), "Letter"},
+        {72, -1, 72, 0, std::string("ab\0cdefgh", 9), "ab"},
+        {INT_MIN, INT_MAX, 0, float(INT_MAX), "plain name", "plain name"},
+    };
+    for (const auto& c : cases) {
+        TIOParams p;
+        p.DpiX = c.dpiX;
+        p.DpiY = c.dpiY;
+        p.TIFF_DocumentName = p.TIFF_ImageDescription = p.TIFF_PageName = c.text;
+        std::vector<uint8_t> file;
+        ASSERT_EQ(WritePage(file, MakeBilevelPage(16, 4), p), 1);
+        const std::string path = dir.File("tags.tif");
+        WriteBytes(path, file);
+        TIFF* tif = TIFFOpen(path.c_str(), "r");
+        ASSERT_NE(tif, nullptr);
+        float xres = -1, yres = -1;
+        TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres);
+        TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres);
+        EXPECT_FLOAT_EQ(xres, c.expectX) << c.dpiX;
+        EXPECT_FLOAT_EQ(yres, c.expectY) << c.dpiY;
+        for (const ttag_t tag : {TIFFTAG_DOCUMENTNAME, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_PAGENAME}) {
+            char* text = nullptr;
+            ASSERT_TRUE(TIFFGetField(tif, tag, &text)) << tag;
+            EXPECT_EQ(std::string(text), c.expectText) << tag;
+        }
+        TIFFClose(tif);
+        // The stored count ends at the cut: nothing after the zero is kept.
+        const RawEntry* name = ParseDirectories(file).at(0).Find(TiffTag::DocumentName);
+        ASSERT_NE(name, nullptr);
+        EXPECT_LE(name->count, c.expectText.size() + 1);
+    }
 }
 
 } // namespace
