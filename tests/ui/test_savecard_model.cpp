@@ -9,6 +9,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <ostream>
 
 // Readable failures for Qt strings.
@@ -17,6 +18,9 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 QT_END_NAMESPACE
 
 namespace {
+
+// Installed language data as the card would find it.
+const QStringList kOcrLanguages{"deu", "eng", "fra"};
 
 const QStringList kPapers{"A0", "A1", "A2", "A3", "A4", "A5", "A6", "B5",
                           "US Letter", "US Legal", "US Ledger", "US Tabloid", "Auto"};
@@ -31,6 +35,7 @@ struct Card {
         wv.paramsINI().SetLines(params);
         wv.FConvertToBWThreshold = 128;
         model.SetPaperItems(kPapers);
+        model.SetOcrLanguageItems(kOcrLanguages);
         model.OnPreviewChanged = [this] { ++previews; };
     }
 };
@@ -313,7 +318,8 @@ TEST(SaveCardModel, SettingsSurviveARestart)
         "SaveMultiPagePDF=FALSE", "SaveSizePaperPDF=A4", "SaveColorPaperPDF=0", "SaveBlackTresholdPDF=99",
         "SaveCompressPDF=2", "SaveMultiPageTIFF=FALSE", "SaveColorPaperTIFF=2", "SaveBlackTresholdTIFF=172",
         "SaveDPITIFF=5", "SaveCompressTIFF=2", "SaveQualityJPEG=4", "SaveColorPaperJPEG=1",
-        "SaveBlackTresholdJPEG=172", "SaveDPIJPEG=1", "SaveColorPaperPNG=0", "SaveBlackTresholdPNG=30"};
+        "SaveBlackTresholdJPEG=172", "SaveDPIJPEG=1", "SaveColorPaperPNG=0", "SaveBlackTresholdPNG=30",
+        "SaveOcrPDF=FALSE", "SaveOcrLanguages=eng"};
     EXPECT_EQ(first.wv.paramsINI().Lines(), expected);
 
     // A new run reads the same choices back.
@@ -343,6 +349,91 @@ TEST(SaveCardModel, SettingsSurviveARestart)
     second.model.SelectFormat(TSaveFormat::JPEG);
     second.model.WriteSaveAs(scan);
     EXPECT_EQ(second.wv.paramsINI().Lines(), expected);
+}
+
+TEST(SaveCardModel, OcrAppliesToPdfInEveryColourAndCompression)
+{
+    Card c;
+    c.model.ReadSaveAs();
+    EXPECT_FALSE(c.model.Ocr()) << "off at first start";
+    EXPECT_EQ(c.model.OcrLanguages(), QStringList{"eng"});
+    EXPECT_EQ(c.model.OcrSetting(), "");
+
+    c.model.cbSaveOcrClick(true);
+    c.model.lstOcrLanguagesClick(0, true); // deu, ticked after eng: the list's order counts
+    for (int f = 0; f < TSaveOptionLists::FormatCount; ++f) {
+        const auto format = static_cast<TSaveFormat>(f);
+        c.model.SelectFormat(format);
+        for (int colour = 0; colour < TSaveOptionLists::ColorCount; ++colour) {
+            c.model.cmbSaveColorChange(colour);
+            const int compressions = std::max<int>(1, c.model.CompressionItems().size());
+            for (int k = 0; k < compressions; ++k) {
+                c.model.cmbSaveCompressionChange(k);
+                const bool pdf = format == TSaveFormat::PDF;
+                SCOPED_TRACE(testing::Message() << f << " " << colour << " " << c.model.CompressionText().toStdString());
+                EXPECT_EQ(c.model.OcrEnabled(), pdf);
+                EXPECT_EQ(c.model.OcrSetting(), pdf ? "deu+eng" : "");
+            }
+        }
+    }
+
+    // Without language data the item cannot be used at all.
+    Card none;
+    none.model.SetOcrLanguageItems({});
+    none.model.ReadSaveAs();
+    none.model.cbSaveOcrClick(true);
+    EXPECT_FALSE(none.model.OcrEnabled());
+    EXPECT_EQ(none.model.OcrSetting(), "");
+    EXPECT_TRUE(none.model.OcrChoiceComplete());
+}
+
+TEST(SaveCardModel, OcrWithoutALanguageIsRefusedForPdfOnly)
+{
+    Card c;
+    c.model.ReadSaveAs();
+    c.model.cbSaveOcrClick(true);
+    c.model.lstOcrLanguagesClick(1, false);
+    EXPECT_EQ(c.model.OcrLanguages(), QStringList{});
+    EXPECT_FALSE(c.model.OcrChoiceComplete());
+    c.model.SelectFormat(TSaveFormat::TIFF);
+    EXPECT_TRUE(c.model.OcrChoiceComplete()) << "a TIFF carries no text";
+    c.model.SelectFormat(TSaveFormat::PDF);
+    c.model.cbSaveOcrClick(false);
+    EXPECT_TRUE(c.model.OcrChoiceComplete());
+}
+
+TEST(SaveCardModel, OcrKeysReadAndWrittenBack)
+{
+    struct Case {
+        const char* what;
+        QStringList stored;
+        QStringList installed;
+        bool on;
+        QStringList ticked;
+        QStringList written; // SaveOcrPDF, SaveOcrLanguages
+    } cases[] = {
+        {"first start", {}, kOcrLanguages, false, {"eng"}, {"FALSE", "eng"}},
+        {"first start without English data", {}, {"deu"}, false, {}, {"FALSE", ""}},
+        {"several, one no longer installed",
+         {"SaveOcrPDF=TRUE", "SaveOcrLanguages=fra+ita+deu"}, kOcrLanguages, true, {"deu", "fra"},
+         {"TRUE", "deu+fra"}},
+        {"blank languages, odd case and blanks",
+         {"saveocrpdf= true ", "SaveOcrLanguages=  "}, kOcrLanguages, true, {"eng"},
+         {"TRUE", "eng"}},
+        {"not a boolean", {"SaveOcrPDF=yes please", "SaveOcrLanguages= deu + eng"}, kOcrLanguages, false,
+         {"deu", "eng"}, {"FALSE", "deu+eng"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Card c(k.stored);
+        c.model.SetOcrLanguageItems(k.installed);
+        c.model.ReadSaveAs();
+        EXPECT_EQ(c.model.Ocr(), k.on);
+        EXPECT_EQ(c.model.OcrLanguages(), k.ticked);
+        c.model.WriteSaveAs({});
+        const TParamsList& list = c.wv.paramsINI();
+        EXPECT_EQ((QStringList{list.Values("SaveOcrPDF"), list.Values("SaveOcrLanguages")}), k.written);
+    }
 }
 
 TEST(SaveCardModel, KeysMatchWithoutRegardToCase)

@@ -163,6 +163,41 @@ void TSaveCardModel::ThresholdChange(int value)
     RefreSaveAs();
 }
 
+void TSaveCardModel::SetOcrLanguageItems(const QStringList& codes) { FOcrItems = codes; }
+
+bool TSaveCardModel::OcrEnabled() const { return FFormat == TSaveFormat::PDF && !FOcrItems.isEmpty(); }
+
+bool TSaveCardModel::OcrLanguageChecked(int index) const
+{
+    return index >= 0 && index < FOcrItems.size() && FOcrTicked.contains(FOcrItems.at(index));
+}
+
+QStringList TSaveCardModel::OcrLanguages() const
+{
+    QStringList ticked;
+    for (const QString& code : FOcrItems)
+        if (FOcrTicked.contains(code))
+            ticked << code;
+    return ticked;
+}
+
+QString TSaveCardModel::OcrSetting() const
+{
+    return OcrEnabled() && FOcr ? OcrLanguages().join(QLatin1Char('+')) : QString();
+}
+
+void TSaveCardModel::cbSaveOcrClick(bool checked) { FOcr = checked; }
+
+void TSaveCardModel::lstOcrLanguagesClick(int index, bool checked)
+{
+    if (index < 0 || index >= FOcrItems.size())
+        return;
+    const QString& code = FOcrItems.at(index);
+    FOcrTicked.removeAll(code);
+    if (checked)
+        FOcrTicked << code;
+}
+
 void TSaveCardModel::SetThresholdShown(int value) { FThreshold = std::clamp(value, 0, 255); }
 
 void TSaveCardModel::UpdateSaveAs()
@@ -237,6 +272,9 @@ TScanPanelSettings TSaveCardModel::ReadSaveAs()
     FWV.FcurResolution = scan.Resolution;
     FWV.FcurColor = scan.Color;
     const TSaveFormat format = TSaveSettingsKeys::ReadSaveKeys(FWV);
+    const TSaveSettingsKeys::TOcrChoice ocr = TSaveSettingsKeys::ReadOcrKeys(FWV);
+    FOcr = ocr.On;
+    FOcrTicked = ocr.Languages;
     SelectFormat(format);
     UpdateSaveAs();
     return scan;
@@ -247,4 +285,6 @@ void TSaveCardModel::WriteSaveAs(const TScanPanelSettings& scan)
     FWV.FcurColor = scan.Color;
     FWV.FcurResolution = scan.Resolution;
     TSaveSettingsKeys::WriteKeys(FWV, scan);
+    // The languages as shown: one whose data has gone is dropped.
+    TSaveSettingsKeys::WriteOcrKeys(FWV, {FOcr, OcrLanguages()});
 }

@@ -43,6 +43,23 @@ public:
     int Threshold() const { return FThreshold; }
     bool RowVisible(TSaveRow row) const { return FRowVisible[static_cast<int>(row)]; }
 
+    // Text recognition, which only a PDF carries (its invisible text layer).
+    // The list holds the installed languages' codes in the order shown; the
+    // ticks are kept by code.
+    void SetOcrLanguageItems(const QStringList& codes);
+    const QStringList& OcrLanguageItems() const { return FOcrItems; }
+    bool Ocr() const { return FOcr; }
+    // The check item can be used: PDF chosen and some language installed.
+    bool OcrEnabled() const;
+    bool OcrLanguageChecked(int index) const;
+    // The ticked languages, in list order.
+    QStringList OcrLanguages() const;
+    // The export's language setting ("eng+deu"): empty unless recognition
+    // applies to the chosen format.
+    QString OcrSetting() const;
+    // False while recognition is on with no language ticked: Save refuses.
+    bool OcrChoiceComplete() const { return !OcrEnabled() || !FOcr || !OcrLanguages().isEmpty(); }
+
     // Set while the program loads values into the controls; change handlers
     // then leave the remembered options alone.
     bool no_refre = false;
@@ -64,6 +81,8 @@ public:
     void cbSaveMiltiPagePDFClick(bool checked);
     // tbThresholdChange and seThresholdChange: both controls show value.
     void ThresholdChange(int value);
+    void cbSaveOcrClick(bool checked);
+    void lstOcrLanguagesClick(int index, bool checked);
 
     // Loads the current format's remembered options into the controls and
     // the effective settings.
@@ -96,4 +115,7 @@ private:
     int FQualityIndex = 1;
     int FThreshold = 100;
     bool FRowVisible[SaveRowCount] = {true, true, true, true, true, true, true};
+    QStringList FOcrItems;
+    bool FOcr = false;
+    QStringList FOcrTicked;
 };

@@ -39,6 +39,9 @@ const std::array<SaveKey, 16> kSaveKeys{{
 }};
 
 const char* const kFormatKey = "SaveFileEXT";
+const char* const kOcrKey = "SaveOcrPDF";
+const char* const kOcrLanguagesKey = "SaveOcrLanguages";
+const char* const kOcrLanguagesDefault = "eng";
 const char* const kScanCheckKeys[] = {"chkitemFeederEnabled", "chkitemDuplexScanning", "chkitemShowScannerDialog",
                                       "chkitemVisibleDialog"};
 
@@ -60,6 +63,7 @@ QStringList TSaveSettingsKeys::KeyNames()
         names << Key(k);
     names << Key(kFormatKey);
     ForEachSaveKey([&](const SaveKey& k) { names << Key(k.name); });
+    names << Key(kOcrKey) << Key(kOcrLanguagesKey);
     return names;
 }
 
@@ -131,6 +135,26 @@ void TSaveSettingsKeys::WriteKeys(TmdVelmaroWorkValue& wv, const TScanPanelSetti
         else if (auto f = std::get_if<TextField>(&k.field))
             list.SetValues(name, wv.*(*f));
     });
+}
+
+TSaveSettingsKeys::TOcrChoice TSaveSettingsKeys::ReadOcrKeys(const TmdVelmaroWorkValue& wv)
+{
+    const TParamsList& list = wv.paramsINI();
+    TOcrChoice choice;
+    choice.On = TVelmaroWorkValue::StrToBoolean(list.Values(Key(kOcrKey)).trimmed());
+    const QString languages = list.Values(Key(kOcrLanguagesKey));
+    choice.Languages = (IsBlank(languages) ? Key(kOcrLanguagesDefault) : languages.trimmed())
+                           .split(QLatin1Char('+'), Qt::SkipEmptyParts);
+    for (QString& code : choice.Languages)
+        code = code.trimmed();
+    return choice;
+}
+
+void TSaveSettingsKeys::WriteOcrKeys(TmdVelmaroWorkValue& wv, const TOcrChoice& choice)
+{
+    TParamsList& list = wv.paramsINI();
+    list.SetValues(Key(kOcrKey), choice.On ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    list.SetValues(Key(kOcrLanguagesKey), choice.Languages.join(QLatin1Char('+')));
 }
 
 bool TSaveSettingsKeys::ReadMultiPagePDFCheck(const TmdVelmaroWorkValue& wv)

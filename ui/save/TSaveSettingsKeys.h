@@ -32,6 +32,15 @@ public:
     // SaveFileEXT keeps its stored value when FSaveFileEXT names no format.
     static void WriteKeys(TmdVelmaroWorkValue& wv, const TScanPanelSettings& scan);
 
+    // Text recognition: SaveOcrPDF (off by default) and SaveOcrLanguages
+    // ("eng" by default; the card ticks only what is installed).
+    struct TOcrChoice {
+        bool On = false;
+        QStringList Languages;
+    };
+    static TOcrChoice ReadOcrKeys(const TmdVelmaroWorkValue& wv);
+    static void WriteOcrKeys(TmdVelmaroWorkValue& wv, const TOcrChoice& choice);
+
     // The start-up rule for the one-file box: "SaveMultiPagePDF" is exactly "1".
     static bool ReadMultiPagePDFCheck(const TmdVelmaroWorkValue& wv);
 
