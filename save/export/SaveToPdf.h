@@ -22,8 +22,10 @@
 // the callbacks are called on that thread. Pages may be prepared one ahead on
 // a second thread (TExportSettings::Threads); the files and their order are
 // the same either way.
+#include "ColorConversion.h"
 #include "FileNaming.h"
 #include "OutputOptions.h"
+#include "TCleanupSteps.h"
 #include "TIOParams.h"
 
 #include <functional>
@@ -40,6 +42,9 @@ struct TExportSettings {
     std::string SaveFileEXT = ".pdf";         // ".pdf", ".tif", ".jpeg" or ".png"
     std::string SaveColorPaper = "GREY";      // "BW", "GREY" or "COLOR"
     int ConvertToBWThreshold = 172;
+    // Black and white by the threshold above (as always) or by a local
+    // threshold that follows the paper (the threshold is then unused).
+    TBlackWhiteMethod BlackWhiteMethod = TBlackWhiteMethod::Threshold;
     int curPDF_Compression = ioPDF_JPEG;      // TIOPDFCompression code
     std::string SaveSizePaperPDF = "Auto";    // paper-size name; no match: the writer's default
     int SaveDPI = 200;                        // TIFF, JPEG and PNG resolution
@@ -60,6 +65,9 @@ struct TExportSettings {
     // none. Pages are read before they are made black and white, on one
     // engine per core, and each PDF page gets its words as invisible text.
     std::string OcrLanguages;
+    // Page clean-up (blank pages, upright, deskew), after the page edits and
+    // before recognition and the colour mode; all off by default.
+    TCleanupSettings Cleanup;
 };
 
 // Where the files go and how they are named. Name.Extension and
@@ -81,6 +89,10 @@ struct TExportCallbacks {
     // With recognition: every page's result, in page order, before the page
     // is written; a message (no text, page too small...) names the page.
     std::function<void(const TOcrPage& page)> PageRecognised;
+    // With clean-up: what it did to page `page` (from 1, its place among the
+    // pages given), in page order, before the page is written or, when it
+    // is left out as blank, instead of that.
+    std::function<void(int page, const TCleanupReport& report)> PageCleaned;
 };
 
 struct TExportResult {
@@ -90,13 +102,20 @@ struct TExportResult {
 };
 
 // Builds the page as it will be written: steps load, turn, crop, brightness
-// and contrast, colour. `tag` names the edited copy. Throws EVelmaroError.
+// and contrast, clean-up, colour. `tag` names the edited copy. The clean-up
+// runs only when `cleanup` is given (its settings, not settings.Cleanup, say
+// which steps), and what it did goes to `cleaned`; a page it leaves out as
+// blank is returned as it stood before the colour mode. Throws EVelmaroError.
 class TPageLoader;
-TIEBitmap PrepareExportPage(const TScanInfo& record, int tag, const TExportSettings& settings, TPageLoader& loader);
+TIEBitmap PrepareExportPage(const TScanInfo& record, int tag, const TExportSettings& settings, TPageLoader& loader,
+                            TCleanupSteps* cleanup = nullptr, TCleanupReport* cleaned = nullptr);
 // The steps after loading, on a page in hand (a scanned page too): turn by
-// the record's angle unless `turned`, crop, brightness and contrast, colour.
-void ApplyExportSteps(TIEBitmap& page, const TScanInfo& record, bool turned, const TExportSettings& settings);
-// The last of those steps alone: the colour mode (black and white, grey).
+// the record's angle unless `turned`, crop, brightness and contrast,
+// clean-up (when `cleanup` is given), colour (not on a page left out).
+TCleanupReport ApplyExportSteps(TIEBitmap& page, const TScanInfo& record, bool turned,
+                                const TExportSettings& settings, TCleanupSteps* cleanup = nullptr);
+// The last of those steps alone: the colour mode (black and white by the
+// settings' method, grey).
 void ApplyExportColour(TIEBitmap& page, const TExportSettings& settings);
 
 // Runs the export over the pages whose tags are given, in that order (the

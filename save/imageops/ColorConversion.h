@@ -6,6 +6,13 @@
 
 #include <cstdint>
 
+// How a page is made black and white: one fixed threshold on the luminance
+// for the whole page (ConvertToBlackWhite), or a local threshold that
+// follows the paper around each pixel (the clean-up's TAdaptiveThreshold),
+// which keeps text on coloured or unevenly lit paper and puts no black
+// blocks on photos.
+enum class TBlackWhiteMethod { Threshold, Adaptive };
+
 // Every pixel becomes (L, L, L); the bitmap is made 24-bit first when it is not.
 void ConvertToGrey(TIEBitmap& bitmap);
 
