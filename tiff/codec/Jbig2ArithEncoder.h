@@ -13,6 +13,7 @@
 //    afresh after Finish(); contexts are not touched by it.
 //  - Never throws; memory is the only limit.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -26,33 +27,44 @@ public:
     // Codes bit d (0 or 1) in context cx.
     inline void Encode(uint8_t& cx, int d)
     {
-        const TState& s = kStates[cx & 0x7F];
-        const uint32_t qe = s.qe;
-        FA -= qe;
-        if (d == (cx >> 7)) {
-            if (FA & 0x8000) {
-                FC += qe;
-                return;
-            }
-            if (FA < qe)
-                FA = qe;
-            else
-                FC += qe;
-            cx = uint8_t((cx & 0x80) | s.nmps);
-        } else {
-            if (FA < qe)
-                FC += qe;
-            else
-                FA = qe;
-            cx = uint8_t((((cx >> 7) ^ s.swap) << 7) | s.nlps);
-        }
-        do {
-            FA <<= 1;
-            FC <<= 1;
-            if (--FCT == 0)
-                ByteOut();
-        } while (!(FA & 0x8000));
+        Code(FA, FC, FCT, cx, d, [this] { ByteOut(); });
     }
+
+    // The coder's registers as local variables for a loop that codes many
+    // bits: contexts are bytes, and a store through a byte pointer could
+    // change any member as far as the compiler knows, so the members would
+    // be read again for every bit. Gives them back when it goes.
+    class TLocal {
+    public:
+        explicit TLocal(TJbig2ArithEncoder& e) : FE(e), FA(e.FA), FC(e.FC), FCT(e.FCT) {}
+        ~TLocal() { Store(); }
+        TLocal(const TLocal&) = delete;
+        TLocal& operator=(const TLocal&) = delete;
+
+        inline void Encode(uint8_t& cx, int d)
+        {
+            Code(FA, FC, FCT, cx, d, [this] {
+                Store();
+                FE.ByteOut();
+                Load();
+            });
+        }
+        void EncodeZeros(uint8_t& cx, uint32_t count)
+        {
+            Store();
+            FE.EncodeZeros(cx, count);
+            Load();
+        }
+        std::size_t Size() const { return FE.Size(); }
+
+    private:
+        void Store() { FE.FA = FA, FE.FC = FC, FE.FCT = FCT; }
+        void Load() { FA = FE.FA, FC = FE.FC, FCT = FE.FCT; }
+        TJbig2ArithEncoder& FE;
+        uint32_t FA;
+        uint32_t FC;
+        int FCT;
+    };
 
     // Codes `count` 0 bits in context cx; the same bytes as `count` calls of
     // Encode(cx, 0), but while 0 is the more probable symbol the steps
@@ -95,6 +107,56 @@ private:
         {0x0001, 45, 43, 0}, {0x5601, 46, 46, 0},
     }};
 
+    // One bit through the registers a, c, ct; byteOut() moves a byte out of c.
+    template <class TByteOut>
+    static inline void Code(uint32_t& a, uint32_t& c, int& ct, uint8_t& cx, int d, TByteOut&& byteOut)
+    {
+        const TStep& s = kSteps[cx];
+        const uint32_t qe = s.qe;
+        a -= qe;
+        if (d == s.mps) {
+            if (a & 0x8000) {
+                c += qe;
+                return;
+            }
+            if (a < qe)
+                a = qe;
+            else
+                c += qe;
+            cx = s.afterMps;
+        } else {
+            if (a < qe)
+                c += qe;
+            else
+                a = qe;
+            cx = s.afterLps;
+        }
+        // Renormalisation: shifts until A is 0x8000 or more, a byte out
+        // whenever CT runs out, taken in as few steps as the bytes allow.
+        int shift = std::countl_zero(a) - 16;
+        while (shift >= ct) {
+            a <<= ct;
+            c <<= ct;
+            shift -= ct;
+            ct = 0;
+            byteOut();
+        }
+        a <<= shift;
+        c <<= shift;
+        ct -= shift;
+    }
+
+    // The state table by context byte: Qe, the more probable symbol and the
+    // context byte after an MPS and after an LPS.
+    struct TStep {
+        uint16_t qe;
+        uint8_t mps;
+        uint8_t afterMps;
+        uint8_t afterLps;
+    };
+    static constexpr std::array<TStep, 256> MakeSteps();
+    static const std::array<TStep, 256> kSteps;
+
     void Start();
     void ByteOut();
     void IntegerBit(TIntContexts& cx, uint32_t& prev, int d);
@@ -106,3 +168,18 @@ private:
     // real byte can never carry into it, and it is dropped by Finish.
     std::vector<uint8_t> FOut;
 };
+
+constexpr std::array<TJbig2ArithEncoder::TStep, 256> TJbig2ArithEncoder::MakeSteps()
+{
+    std::array<TStep, 256> t{};
+    for (int mps = 0; mps < 2; ++mps) {
+        for (std::size_t i = 0; i < kStates.size(); ++i) {
+            const TState& s = kStates[i];
+            t[std::size_t(mps << 7) | i] = {s.qe, uint8_t(mps), uint8_t((mps << 7) | s.nmps),
+                                             uint8_t(((mps ^ s.swap) << 7) | s.nlps)};
+        }
+    }
+    return t;
+}
+
+inline constexpr std::array<TJbig2ArithEncoder::TStep, 256> TJbig2ArithEncoder::kSteps = MakeSteps();

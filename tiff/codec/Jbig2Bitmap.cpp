@@ -70,26 +70,25 @@ std::size_t TJbig2Bitmap::CountBlack() const
     return n;
 }
 
-TJbig2Bitmap TJbig2Bitmap::Crop(int x, int y, int w, int h) const
+void TJbig2Bitmap::CopyRowBits(int x, int y, int w, uint8_t* dst) const
 {
-    assert(x >= 0 && y >= 0 && x + w <= FWidth && y + h <= FHeight);
-    TJbig2Bitmap out(w, h);
+    assert(x >= 0 && y >= 0 && y < FHeight && w >= 0 && x + w <= FWidth);
+    const std::size_t bytes = (std::size_t(w) + 7) / 8;
+    const uint8_t* src = Row(y) + (x >> 3);
     const int shift = x & 7;
-    const uint8_t lastMask = uint8_t(0xFF << ((8 - (w & 7)) & 7));
-    for (int row = 0; row < h; ++row) {
-        const uint8_t* src = Row(y + row) + (x >> 3);
-        uint8_t* dst = out.Row(row);
+    if (shift == 0) {
+        std::memcpy(dst, src, bytes);
+    } else {
         // Source bytes that exist for this row from the first one read.
         const std::size_t available = FStride - std::size_t(x >> 3);
-        for (std::size_t i = 0; i < out.Stride(); ++i) {
+        for (std::size_t i = 0; i < bytes; ++i) {
             const unsigned hi = src[i];
             const unsigned lo = i + 1 < available ? src[i + 1] : 0;
             dst[i] = uint8_t(((hi << 8 | lo) << shift) >> 8);
         }
-        if (out.Stride() > 0)
-            dst[out.Stride() - 1] &= lastMask;
     }
-    return out;
+    if (bytes > 0)
+        dst[bytes - 1] &= uint8_t(0xFF << ((8 - (w & 7)) & 7));
 }
 
 void TJbig2Bitmap::BlackBounds(int& x, int& y, int& w, int& h) const

@@ -33,8 +33,9 @@ public:
     void XorAt(const TJbig2Bitmap& part, int x, int y);
     bool IsBlank() const;
     std::size_t CountBlack() const;
-    // The part of w x h pixels with its top-left corner at (x, y); it must lie inside.
-    TJbig2Bitmap Crop(int x, int y, int w, int h) const;
+    // Pixels x..x+w-1 of row y (inside the bitmap) into dst from its first
+    // bit on: (w + 7) / 8 bytes, the bits past w cleared.
+    void CopyRowBits(int x, int y, int w, uint8_t* dst) const;
     // The smallest rectangle holding every black pixel, as x, y, w, h; all 0
     // for a blank bitmap.
     void BlackBounds(int& x, int& y, int& w, int& h) const;

@@ -21,16 +21,18 @@ constexpr uint32_t kPageInformation = 1;
 // black pixels.
 constexpr std::size_t kMinSavedShare = 10;
 
-// Empty when the coded region would pass `limit` bytes.
-std::vector<uint8_t> GenericRegionData(const TJbig2Bitmap& region, int x, int y, std::size_t limit = SIZE_MAX)
+// The region of w x h pixels of `page` at (x, y); empty when the coded
+// region would pass `limit` bytes.
+std::vector<uint8_t> GenericRegionData(const TJbig2Bitmap& page, int x, int y, int w, int h,
+                                       std::size_t limit = SIZE_MAX)
 {
     std::vector<uint8_t> d;
-    TJbig2SegmentWriter::PutRegionInfo(d, region.Width(), region.Height(), x, y);
+    TJbig2SegmentWriter::PutRegionInfo(d, w, h, x, y);
     d.push_back(0x08); // arithmetic, template 0, typical prediction on
     d.insert(d.end(), TJbig2GenericCoder::kAdaptivePixels, TJbig2GenericCoder::kAdaptivePixels + 8);
     TJbig2ArithEncoder coder;
     TJbig2GenericCoder generic;
-    if (!generic.Encode(coder, region, true, limit))
+    if (!generic.EncodeWindow(coder, page, x, y, w, h, true, limit))
         return {};
     const std::vector<uint8_t> coded = coder.Finish();
     d.insert(d.end(), coded.begin(), coded.end());
@@ -116,7 +118,7 @@ void TJbig2Encoder::AddPage(int width, int height, const uint8_t* rows, std::siz
 
 std::vector<uint8_t> TJbig2Encoder::EncodeGeneric(const TJbig2Bitmap& page, std::size_t limit)
 {
-    std::vector<uint8_t> region = GenericRegionData(page, 0, 0, limit);
+    std::vector<uint8_t> region = GenericRegionData(page, 0, 0, page.Width(), page.Height(), limit);
     if (region.empty())
         return {};
     std::vector<uint8_t> out;
@@ -177,7 +179,7 @@ TJbig2Output TJbig2Encoder::Finish()
 std::vector<uint8_t> TJbig2Encoder::EncodePage(std::size_t index, const std::vector<int>& globalIndex,
                                                std::size_t globalCount)
 {
-    const TState::TPage& page = FState->pages[index];
+    TState::TPage& page = FState->pages[index];
     const std::vector<TState::TClass>& classes = FState->classes;
 
     // Symbols of this page alone that occur at least twice on it, and the
@@ -232,8 +234,9 @@ std::vector<uint8_t> TJbig2Encoder::EncodePage(std::size_t index, const std::vec
         localBitmaps.push_back(&classes[std::size_t(c)].bitmap);
     }
 
-    // What the symbols place is taken out of the page; the rest is coded generic.
-    TJbig2Bitmap residual = page.bitmap;
+    // What the symbols place is taken out of the page (in place, and put
+    // back once the rest is coded generic).
+    TJbig2Bitmap& residual = page.bitmap;
     std::vector<TJbig2SymbolCoder::TInstance> instances;
     for (const TState::TPlacement& pl : page.placements) {
         const TState::TClass& c = classes[std::size_t(pl.cls)];
@@ -265,8 +268,11 @@ std::vector<uint8_t> TJbig2Encoder::EncodePage(std::size_t index, const std::vec
     residual.BlackBounds(x, y, rw, rh);
     if (rw > 0) {
         w.Write(number++, TJbig2SegmentWriter::ImmediateGenericRegion, {}, 1,
-                GenericRegionData(residual.Crop(x, y, rw, rh), x, y));
+                GenericRegionData(residual, x, y, rw, rh));
     }
+    for (const TState::TPlacement& pl : page.placements)
+        if (isSymbol(pl.cls))
+            residual.XorAt(classes[std::size_t(pl.cls)].bitmap, pl.x, pl.y);
     // The whole page as one generic region when that is smaller; its coding
     // stops as soon as it is not.
     std::vector<uint8_t> generic = EncodeGeneric(page.bitmap, out.size());

@@ -1,6 +1,7 @@
 #include "Jbig2GenericCoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "Jbig2ArithEncoder.h"
@@ -8,23 +9,54 @@
 
 namespace {
 
-// The first byte index from `from` (at most `limit`) where one of the three
-// rows has a black pixel.
-std::size_t WhiteBytesEnd(const uint8_t* a, const uint8_t* b, const uint8_t* c, std::size_t from, std::size_t limit)
+// Each of the three rows the context reads is copied with white bytes on
+// both sides, so a pixel or a 64-pixel word can be read a little before the
+// row's start and well past its end without a bounds check.
+constexpr std::size_t kLeftPad = 8;
+constexpr std::size_t kRightPad = 24;
+
+// Pixel x of a padded row (x from -kLeftPad * 8 to past the width).
+inline uint32_t Pixel(const uint8_t* row, int x)
 {
-    std::size_t i = from;
-    while (i + 8 <= limit) {
-        uint64_t wa, wb, wc;
-        std::memcpy(&wa, a + i, 8);
-        std::memcpy(&wb, b + i, 8);
-        std::memcpy(&wc, c + i, 8);
-        if (wa | wb | wc)
+    return (uint32_t(row[x >> 3]) >> (7 - (x & 7))) & 1;
+}
+
+// 57 or more pixels of a padded row from pixel x on, pixel x in bit 63.
+inline uint64_t Pixels(const uint8_t* row, int x)
+{
+    uint64_t w;
+    std::memcpy(&w, row + (x >> 3), 8);
+    if constexpr (std::endian::native == std::endian::little)
+        w = __builtin_bswap64(w);
+    return w << (x & 7);
+}
+
+// The template 0 context of pixel x, bit 15 first: row y-2 at x-2..x+2, row
+// y-1 at x-3..x+3, row y at x-4..x-1. With the standard adaptive pixels each
+// row is one contiguous window.
+inline uint32_t ContextAt(const uint8_t* row, const uint8_t* up1, const uint8_t* up2, int x)
+{
+    return uint32_t(Pixels(up2, x - 2) >> 59) << 11 | uint32_t(Pixels(up1, x - 3) >> 57) << 4 |
+           uint32_t(Pixels(row, x - 4) >> 60);
+}
+
+// How many pixels from x on (x in context 0) are white in context 0: the
+// run ends at the first black pixel of the row, or where black in the rows
+// above enters the context (row y-1 three pixels ahead, row y-2 two).
+inline int WhiteRun(const uint8_t* row, const uint8_t* up1, const uint8_t* up2, int x, int width)
+{
+    int n = 0;
+    while (x + n < width) {
+        const uint64_t m = Pixels(row, x + n) | Pixels(up1, x + n + 3) | Pixels(up2, x + n + 2);
+        // Only the top 57 bits are sure to be read; the rest is checked next time.
+        const uint64_t sure = m & ~uint64_t(0x7F);
+        if (sure) {
+            n += std::countl_zero(sure);
             break;
-        i += 8;
+        }
+        n += 57;
     }
-    while (i < limit && (a[i] | b[i] | c[i]) == 0)
-        ++i;
-    return i;
+    return std::min(n, width - x);
 }
 
 } // namespace
@@ -34,58 +66,56 @@ const int8_t TJbig2GenericCoder::kAdaptivePixels[8] = {3, -1, -3, -1, 2, -2, -2,
 bool TJbig2GenericCoder::Encode(TJbig2ArithEncoder& coder, const TJbig2Bitmap& bitmap, bool typicalPrediction,
                                 std::size_t limit)
 {
-    const int width = bitmap.Width();
-    const std::size_t stride = bitmap.Stride();
-    if (FZeroRow.size() < stride + 2)
-        FZeroRow.assign(stride + 2, 0);
-    uint8_t* cx = FContexts.data();
-    // Reads byte i of a row, 0 past its end.
-    const auto byteAt = [stride](const uint8_t* row, std::size_t i) -> uint32_t { return i < stride ? row[i] : 0; };
+    return EncodeWindow(coder, bitmap, 0, 0, bitmap.Width(), bitmap.Height(), typicalPrediction, limit);
+}
 
-    // The context of pixel (x, y), bit 15 first: row y-2 at x-2..x+2, row
-    // y-1 at x-3..x+3, row y at x-4..x-1. With the standard adaptive pixels
-    // each of the three rows is a contiguous window, so moving one pixel right
-    // shifts the context and brings in one new pixel per row.
+bool TJbig2GenericCoder::EncodeWindow(TJbig2ArithEncoder& coder, const TJbig2Bitmap& bitmap, int left, int top,
+                                      int width, int height, bool typicalPrediction, std::size_t limit)
+{
+    const std::size_t stride = (std::size_t(width) + 7) / 8;
+    const std::size_t padded = kLeftPad + stride + kRightPad;
+    // Three row copies used in turn; all white at first (the rows above the top).
+    FRows.assign(3 * padded, 0);
+    uint8_t* rows[3] = {FRows.data() + kLeftPad, FRows.data() + padded + kLeftPad,
+                        FRows.data() + 2 * padded + kLeftPad};
+    uint8_t* cx = FContexts.data();
+
+    TJbig2ArithEncoder::TLocal local(coder);
     bool typical = false;
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        const uint8_t* row = bitmap.Row(y);
-        const uint8_t* up1 = y >= 1 ? bitmap.Row(y - 1) : FZeroRow.data();
-        const uint8_t* up2 = y >= 2 ? bitmap.Row(y - 2) : FZeroRow.data();
+    for (int y = 0; y < height; ++y) {
+        // rows[0] becomes row y, the old row y-1 becomes y-2's copy.
+        std::rotate(rows, rows + 2, rows + 3);
+        uint8_t* row = rows[0];
+        const uint8_t* up1 = rows[1];
+        const uint8_t* up2 = rows[2];
+        bitmap.CopyRowBits(left, top + y, width, row);
         if (typicalPrediction) {
             const bool same = std::memcmp(row, up1, stride) == 0;
-            coder.Encode(cx[kTypicalContext], same != typical ? 1 : 0);
+            local.Encode(cx[kTypicalContext], same != typical ? 1 : 0);
             typical = same;
             if (typical)
                 continue;
         }
-        // l1 and l2 hold 16 pixels of rows y-1 and y-2 from the current byte
-        // on, the pixel at offset k in bit 15 - k.
-        uint32_t l1 = (byteAt(up1, 0) << 8) | byteAt(up1, 1);
-        uint32_t l2 = (byteAt(up2, 0) << 8) | byteAt(up2, 1);
-        uint32_t ctx = (((l2 >> 13) & 0x7) << 11) | (((l1 >> 12) & 0xF) << 4);
-        for (std::size_t xb = 0; xb < stride; ++xb) {
+        int x = 0;
+        uint32_t ctx = ContextAt(row, up1, up2, 0);
+        while (x < width) {
             if (ctx == 0) {
-                // A white stretch in all three rows: every pixel up to the
-                // byte before the stretch's last is coded 0 in context 0.
-                const std::size_t end = WhiteBytesEnd(row, up1, up2, xb, stride - 1);
-                if (end >= xb + 2) {
-                    coder.EncodeZeros(cx[0], uint32_t(end - 1 - xb) * 8);
-                    xb = end - 1;
-                    l1 = (uint32_t(up1[xb]) << 8) | byteAt(up1, xb + 1);
-                    l2 = (uint32_t(up2[xb]) << 8) | byteAt(up2, xb + 1);
+                // A white stretch costs a few operations instead of one per pixel.
+                const int n = WhiteRun(row, up1, up2, x, width);
+                if (n > 0) {
+                    local.EncodeZeros(cx[0], uint32_t(n));
+                    x += n;
+                    if (x >= width)
+                        break;
+                    ctx = ContextAt(row, up1, up2, x);
                 }
             }
-            const uint32_t cur = row[xb];
-            const int count = std::min(8, width - int(xb) * 8);
-            for (int k = 0; k < count; ++k) {
-                const uint32_t bit = (cur >> (7 - k)) & 1;
-                coder.Encode(cx[ctx], int(bit));
-                ctx = ((ctx & 0x7BF7) << 1) | bit | (((l1 >> (11 - k)) & 1) << 4) | (((l2 >> (12 - k)) & 1) << 11);
-            }
-            l1 = (l1 << 8) | byteAt(up1, xb + 2);
-            l2 = (l2 << 8) | byteAt(up2, xb + 2);
+            const uint32_t bit = Pixel(row, x);
+            local.Encode(cx[ctx], int(bit));
+            ctx = ((ctx & 0x7BF7) << 1) | bit | Pixel(up1, x + 4) << 4 | Pixel(up2, x + 3) << 11;
+            ++x;
         }
-        if (coder.Size() > limit)
+        if (local.Size() > limit)
             return false;
     }
     return true;

@@ -27,9 +27,13 @@ public:
     // holds more than `limit` bytes at the end of a row.
     bool Encode(TJbig2ArithEncoder& coder, const TJbig2Bitmap& bitmap, bool typicalPrediction,
                 std::size_t limit = SIZE_MAX);
+    // The same for the region of w x h pixels (inside the bitmap) with its
+    // top-left corner at (x, y), as if it were a bitmap of its own.
+    bool EncodeWindow(TJbig2ArithEncoder& coder, const TJbig2Bitmap& bitmap, int x, int y, int w, int h,
+                      bool typicalPrediction, std::size_t limit = SIZE_MAX);
     void ResetContexts() { std::fill(FContexts.begin(), FContexts.end(), 0); }
 
 private:
     std::vector<uint8_t> FContexts;
-    std::vector<uint8_t> FZeroRow;
+    std::vector<uint8_t> FRows; // three padded row copies
 };
