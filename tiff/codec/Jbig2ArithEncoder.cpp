@@ -83,13 +83,17 @@ void TJbig2ArithEncoder::EncodeZeros(uint8_t& cx, uint32_t count)
     }
 }
 
-void TJbig2ArithEncoder::IntegerBit(TIntContexts& cx, uint32_t& prev, int d)
+namespace {
+
+// A bit of the integer coder: PREV keeps the bits coded so far; past eight
+// bits it keeps only the last eight, with bit 8 set.
+inline void IntegerBit(TJbig2ArithEncoder::TLocal& coder, TJbig2ArithEncoder::TIntContexts& cx, uint32_t& prev, int d)
 {
-    Encode(cx[prev], d);
-    // PREV keeps the bits coded so far; past eight bits it keeps only the
-    // last eight, with bit 8 set.
+    coder.Encode(cx[prev], d);
     prev = prev < 256 ? ((prev << 1) | uint32_t(d)) : ((((prev << 1) | uint32_t(d)) & 511) | 256);
 }
+
+} // namespace
 
 void TJbig2ArithEncoder::EncodeInteger(TIntContexts& cx, int32_t value)
 {
@@ -105,33 +109,36 @@ void TJbig2ArithEncoder::EncodeInteger(TIntContexts& cx, int32_t value)
     int r = 5;
     while (r > 0 && magnitude < ranges[r].start)
         --r;
+    TLocal local(*this);
     uint32_t prev = 1;
-    IntegerBit(cx, prev, value < 0 ? 1 : 0);
+    IntegerBit(local, cx, prev, value < 0 ? 1 : 0);
     for (int i = 0; i < ranges[r].prefixOnes; ++i)
-        IntegerBit(cx, prev, 1);
+        IntegerBit(local, cx, prev, 1);
     if (r < 5)
-        IntegerBit(cx, prev, 0);
+        IntegerBit(local, cx, prev, 0);
     const uint32_t offset = magnitude - ranges[r].start;
     for (int b = ranges[r].bits - 1; b >= 0; --b)
-        IntegerBit(cx, prev, int((offset >> b) & 1));
+        IntegerBit(local, cx, prev, int((offset >> b) & 1));
 }
 
 void TJbig2ArithEncoder::EncodeOOB(TIntContexts& cx)
 {
     // Minus zero.
+    TLocal local(*this);
     uint32_t prev = 1;
-    IntegerBit(cx, prev, 1);
-    IntegerBit(cx, prev, 0);
-    IntegerBit(cx, prev, 0);
-    IntegerBit(cx, prev, 0);
+    IntegerBit(local, cx, prev, 1);
+    IntegerBit(local, cx, prev, 0);
+    IntegerBit(local, cx, prev, 0);
+    IntegerBit(local, cx, prev, 0);
 }
 
 void TJbig2ArithEncoder::EncodeSymbolID(std::vector<uint8_t>& cx, int codeLength, uint32_t value)
 {
+    TLocal local(*this);
     uint32_t prev = 1;
     for (int b = codeLength - 1; b >= 0; --b) {
         const int d = int((value >> b) & 1);
-        Encode(cx[prev], d);
+        local.Encode(cx[prev], d);
         prev = (prev << 1) | uint32_t(d);
     }
 }

@@ -159,7 +159,6 @@ private:
 
     void Start();
     void ByteOut();
-    void IntegerBit(TIntContexts& cx, uint32_t& prev, int d);
 
     uint32_t FA = 0;
     uint32_t FC = 0;

@@ -6,45 +6,49 @@
 
 namespace {
 
-// First x >= from whose pixel is `black`, or width.
-int NextPixel(const uint8_t* row, int from, int width, bool black)
+// Up to 64 pixels of a row from byte `byte` on, the first in bit 63; bytes
+// past the row's end read as white.
+uint64_t RowWord(const uint8_t* row, std::size_t byte, std::size_t bytes)
 {
-    if (from >= width)
-        return width;
-    const uint8_t flip = black ? 0x00 : 0xFF;
-    int byte = from >> 3;
-    // Bits before `from` in the first byte do not count.
-    uint8_t b = uint8_t((row[byte] ^ flip) & (0xFF >> (from & 7)));
-    const int bytes = (width + 7) >> 3;
-    while (b == 0) {
-        if (++byte >= bytes)
-            return width;
-        // Whole bytes of the other colour are skipped eight at a time when aligned.
-        while (byte + 8 <= bytes) {
-            uint64_t word;
-            std::memcpy(&word, row + byte, 8);
-            if (word != (black ? 0ull : ~0ull))
-                break;
-            byte += 8;
-        }
-        if (byte >= bytes)
-            return width;
-        b = uint8_t(row[byte] ^ flip);
-    }
-    const int x = byte * 8 + std::countl_zero(b);
-    return std::min(x, width);
+    uint8_t buf[8] = {};
+    std::memcpy(buf, row + byte, std::min<std::size_t>(8, bytes - byte));
+    uint64_t w;
+    std::memcpy(&w, buf, 8);
+    if constexpr (std::endian::native == std::endian::little)
+        w = __builtin_bswap64(w);
+    return w;
 }
 
 } // namespace
 
 void TJbig2ComponentFinder::RowRuns(const uint8_t* row, int width, int y, std::vector<TRun>& out)
 {
-    int x = NextPixel(row, 0, width, true);
-    while (x < width) {
-        const int end = NextPixel(row, x, width, false);
-        out.push_back({x, end - 1, y});
-        x = NextPixel(row, end, width, true);
+    // The edges of the runs are found 64 pixels at a time: in a run the
+    // next white pixel is looked for, outside one the next black pixel.
+    const std::size_t bytes = (std::size_t(width) + 7) / 8;
+    bool inRun = false;
+    int start = 0;
+    for (std::size_t byte = 0; byte < bytes; byte += 8) {
+        const uint64_t w = RowWord(row, byte, bytes);
+        if (!inRun && w == 0)
+            continue;
+        const int base = int(byte * 8);
+        int pos = 0;
+        while (pos < 64) {
+            const uint64_t v = (inRun ? ~w : w) << pos;
+            if (v == 0)
+                break;
+            pos += std::countl_zero(v);
+            if (!inRun)
+                start = base + pos;
+            else
+                out.push_back({start, base + pos - 1, y});
+            inRun = !inRun;
+        }
     }
+    // Bits past the width are white, so only a run reaching the last pixel is open.
+    if (inRun)
+        out.push_back({start, width - 1, y});
 }
 
 int TJbig2ComponentFinder::Root(int i)
@@ -89,6 +93,11 @@ std::vector<TJbig2Component> TJbig2ComponentFinder::Find(const TJbig2Bitmap& pag
         prevEnd = end;
     }
 
+    // A run's parent never has a higher index than the run, so one pass in
+    // index order points every run at its root.
+    for (std::size_t i = 0; i < FParent.size(); ++i)
+        FParent[i] = FParent[std::size_t(FParent[i])];
+
     // Bounding boxes per root; roots are the lowest run index of each
     // component, so components come out in the order of their first pixel.
     struct TBox {
@@ -98,7 +107,7 @@ std::vector<TJbig2Component> TJbig2ComponentFinder::Find(const TJbig2Bitmap& pag
     std::vector<int> boxOf(FRuns.size(), -1);
     std::vector<TBox> boxes;
     for (std::size_t i = 0; i < FRuns.size(); ++i) {
-        const int root = Root(int(i));
+        const int root = FParent[i];
         const TRun& r = FRuns[i];
         if (boxOf[std::size_t(root)] < 0) {
             boxOf[std::size_t(root)] = int(boxes.size());
@@ -117,7 +126,7 @@ std::vector<TJbig2Component> TJbig2ComponentFinder::Find(const TJbig2Bitmap& pag
         out.push_back({b.x0, b.y0, TJbig2Bitmap(b.x1 - b.x0 + 1, b.y1 - b.y0 + 1)});
     }
     for (std::size_t i = 0; i < FRuns.size(); ++i) {
-        const TBox& b = boxes[std::size_t(boxOf[std::size_t(Root(int(i)))])];
+        const TBox& b = boxes[std::size_t(boxOf[std::size_t(FParent[i])])];
         if (b.component < 0)
             continue;
         const TRun& r = FRuns[i];
