@@ -148,6 +148,17 @@ QImage TPdfFile::Render(int index, double dpi, const TPdfPageLayout& layout)
                                 " seconds",
                             FPath.toStdString());
     if (img.isNull()) throw EVelmaroError(Reason("cannot render " + PageName(index)), FPath.toStdString());
+    // Poppler cannot hold a page bitmap of 2 GB or more (a page around
+    // 24,000 pixels a side, within the limits): it then hands back a 1 x 1
+    // image instead of failing, which must not pass for the page.
+    const double wantW = layout.PageWidthPt * dpi / 72.0;
+    const double wantH = layout.PageHeightPt * dpi / 72.0;
+    if (wantW >= 1 && wantH >= 1 && (std::abs(img.width() - wantW) > 1.5 || std::abs(img.height() - wantH) > 1.5))
+        throw EVelmaroError("cannot render " + PageName(index) + ": the renderer drew " + std::to_string(img.width()) +
+                                " x " + std::to_string(img.height()) + " pixels of a page " +
+                                std::to_string(std::lround(wantW)) + " x " + std::to_string(std::lround(wantH)) +
+                                " pixels large",
+                            FPath.toStdString());
     return img;
 }
 

@@ -284,7 +284,8 @@ inline std::vector<THostileFile> WriteHostileFiles(const std::string& dir)
     // PDF pages: an image whose Flate data is zeroed and one whose JPEG data
     // is cut short, each beside a drawn square (so the page is rendered, not
     // taken as one image); an image under a matrix that flattens it into a
-    // line 40 million pixels long; a page of 200 x 200 inches.
+    // line 40 million pixels long; a page of 200 x 200 inches; one too large
+    // for the renderer.
     const std::string square = "0 0 1 rg 0 0 10 10 re f ";
     add("zeroed-image-data.pdf",
         OnePagePdf(square + "q 50 0 0 50 20 20 cm /Im0 Do Q", "0 0 100 100", RgbImageDict(64, 64, "FlateDecode"),
@@ -303,5 +304,9 @@ inline std::vector<THostileFile> WriteHostileFiles(const std::string& dir)
                    std::vector<uint8_t>(12, 0x80)),
         "limit of 40000 pixels a side");
     add("huge-page-200-inches.pdf", OnePagePdf(square, "0 0 14400 14400"), "limit of 600 megapixels");
+    // 165 inches a side: 23,760 pixels at the plain rendering resolution,
+    // within the limits, but a page bitmap of more than 2 GB, which Poppler
+    // cannot allocate (it gives back a 1 x 1 image).
+    add("page-beyond-the-renderer.pdf", OnePagePdf(square, "0 0 11880 11880"), "cannot render page 1");
     return files;
 }
