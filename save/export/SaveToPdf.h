@@ -82,7 +82,9 @@ struct TExportCallbacks {
     // Called as page `page` (from 1) of `total` starts.
     std::function<void(int page, int total)> Progress;
     // Polled before each page. Per-page output stops after the file being
-    // written; a one-file document is abandoned (nothing written).
+    // written; a one-file document is abandoned (nothing written). With
+    // recognition the page being read is dropped too: while TLoadCancel
+    // watches the same flag, the engines stop inside the page.
     std::function<bool()> Cancelled;
     // Called with the full path of every file once it is complete.
     std::function<void(const std::string& path)> FileWritten;
