@@ -3,6 +3,7 @@
 #include "TOcrLanguages.h"
 #include "TOcrPage.h"
 #include "TStream.h"
+#include "VelmaroFeatures.h"
 #include "VelmaroError.h"
 
 #include <iostream>
@@ -10,7 +11,9 @@
 void TOcrCliOutput::ListLanguages(std::ostream& out)
 {
     const std::vector<std::string> languages = TOcrLanguages::Installed();
-    if (languages.empty())
+    if (!VELMARO_WITH_OCR)
+        std::cerr << "velmaro-cli: this program was built without text recognition\n";
+    else if (languages.empty())
         std::cerr << "velmaro-cli: no recognition languages installed (" << TOcrLanguages::DebianPackage("eng")
                   << " brings English)\n";
     for (const std::string& code : languages) out << code << "\n";

@@ -23,6 +23,7 @@
 #include "PngDecode.h"
 #include "SaneTestSupport.h"
 #include "TempDir.h"
+#include "VelmaroFeatures.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -495,7 +496,7 @@ namespace {
 
 #define REQUIRE_SCAN()                                                                                \
     UsePrivateSaneConfig();                                                                           \
-    if (Cli({"scan", "--help"}).status != 0) GTEST_SKIP() << "velmaro-cli was built without scanning"
+    if (!VELMARO_WITH_SANE) GTEST_SKIP() << "velmaro-cli was built without scanning"
 
 std::vector<std::string> ScanArgs(const TempDir& out, const std::string& name, std::vector<std::string> options)
 {
