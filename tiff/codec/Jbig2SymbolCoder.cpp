@@ -58,15 +58,24 @@ std::vector<uint8_t> TJbig2SymbolCoder::TextRegionData(int pageWidth, int pageHe
                                                        const std::vector<int>& widths,
                                                        const std::vector<int>& heights)
 {
+    // Trying every strip size on a page of many instances would code it
+    // several times; the top of the page decides as well.
+    const bool trial = instances.size() > 2 * kTrialInstances;
+    std::vector<TInstance> firstOnes;
+    if (trial)
+        firstOnes.assign(instances.begin(), instances.begin() + std::ptrdiff_t(kTrialInstances));
+    const std::vector<TInstance>& tried = trial ? firstOnes : instances;
     std::vector<uint8_t> best;
+    int bestLog = 0;
     for (int logStrips = 0; logStrips <= 3; ++logStrips) {
-        std::vector<uint8_t> d = TextRegionData(pageWidth, pageHeight, instances, widths, heights, logStrips);
+        std::vector<uint8_t> d = TextRegionData(pageWidth, pageHeight, tried, widths, heights, logStrips);
         // Sizes have grown steadily with the strips once they start to.
         if (!best.empty() && d.size() >= best.size())
             break;
         best.swap(d);
+        bestLog = logStrips;
     }
-    return best;
+    return trial ? TextRegionData(pageWidth, pageHeight, instances, widths, heights, bestLog) : best;
 }
 
 std::vector<uint8_t> TJbig2SymbolCoder::TextRegionData(int pageWidth, int pageHeight,
