@@ -54,7 +54,6 @@ TCleanupReport TCleanupSteps::Apply(TIEBitmap& page, bool turnQuarter)
         if (report.BlankVerdict.Blank) {
             report.Blank = true;
             report.LeftOut = FSettings.Blank == TBlankMode::Skip;
-            report.Messages.push_back(report.LeftOut ? "blank page, left out" : "blank page");
             return report;
         }
     }

@@ -44,8 +44,8 @@ struct TCleanupReport {
     TBlankVerdict BlankVerdict;  // valid when blank pages were judged
     TUprightResult UprightResult;
     TDeskewResult DeskewResult;
-    // One line for each step that left the page alone though it was asked
-    // to act ("deskew: too little text to judge"), and for a blank page.
+    // One line for each step that was asked to act and left the page alone
+    // ("deskew: too little text to judge the skew; ...").
     std::vector<std::string> Messages;
 
     bool Changed() const { return QuarterTurn != 0 || SkewTurned != 0; }

@@ -1,6 +1,7 @@
 #include "ScanCommand.h"
 
 #include "SaveToPdf.h"
+#include "TCleanupCliOutput.h"
 #include "TExportStream.h"
 #include "TOcrCliOutput.h"
 #include "TOcrEngine.h"
@@ -190,14 +191,21 @@ int RunScan(const std::vector<std::string>& args)
     TExportSettings beforeColour = settings;
     beforeColour.SaveColorPaper = ColorOptions()[ColorColor].Code;
     int recognisedPages = 0;
+    // Clean-up on each page as it arrives, on the thread that writes it.
+    std::unique_ptr<TCleanupSteps> cleanup;
+    if (settings.Cleanup.Any()) cleanup = std::make_unique<TCleanupSteps>(settings.Cleanup);
+    const TCleanupCliOutput cleanupOutput(tty);
+    int cleanedPages = 0;
 
     auto write = [&](TIEBitmap& page) {
+        const TCleanupReport cleaned =
+            ApplyExportSteps(page, record, false, engine ? beforeColour : settings, cleanup.get());
+        if (cleanup) cleanupOutput.Report("scanned page " + std::to_string(++cleanedPages), cleaned);
+        if (cleaned.LeftOut) return;
         if (!engine) {
-            ApplyExportSteps(page, record, false, settings);
             out.AddPage(page);
             return;
         }
-        ApplyExportSteps(page, record, false, beforeColour);
         const TOcrPage text = engine->Recognise(page, ++recognisedPages, &gCancelled);
         recognised.PageRecognised(text);
         ApplyExportColour(page, settings);

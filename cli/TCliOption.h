@@ -11,6 +11,8 @@ enum class TOpt {
     DateTime, PageCount, PageWord, Rotate, Crop, Brightness, Contrast, Threads,
     // Text recognition (convert, and scan after its own).
     Ocr, OcrList, Sidecar,
+    // Page clean-up and the black-and-white method (convert, and scan after its own).
+    Deskew, Upright, Blank, BlackWhite,
     // Page limits: convert only.
     MaxPixels, PageTimeout,
     // What and how to scan: scan only.

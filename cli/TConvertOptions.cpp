@@ -24,6 +24,37 @@ constexpr TIOPDFPaperSize DefaultPaper = iepAuto;
 // The compression when none is given: Group 4 for black-and-white, else JPEG.
 const char* DefaultCompression(int color) { return color == ColorBW ? "g4" : "jpeg"; }
 
+// The values of --blank and --bw, the default first.
+template <typename T>
+struct TWord {
+    const char* Word;
+    T Value;
+};
+constexpr TWord<TBlankMode> kBlankWords[] = {
+    {"keep", TBlankMode::Keep}, {"flag", TBlankMode::Flag}, {"skip", TBlankMode::Skip}};
+constexpr TWord<TBlackWhiteMethod> kBlackWhiteWords[] = {
+    {"threshold", TBlackWhiteMethod::Threshold}, {"adaptive", TBlackWhiteMethod::Adaptive}};
+
+template <typename T, std::size_t N>
+std::vector<std::string> Words(const TWord<T> (&table)[N])
+{
+    std::vector<std::string> words;
+    for (const TWord<T>& w : table) words.push_back(w.Word);
+    return words;
+}
+
+// The value of a word of the table; false when it is not one of them.
+template <typename T, std::size_t N>
+bool FromWord(const TWord<T> (&table)[N], const std::string& word, T& value)
+{
+    for (const TWord<T>& w : table)
+        if (word == w.Word) {
+            value = w.Value;
+            return true;
+        }
+    return false;
+}
+
 // The command-line words of the lists, in their order.
 std::vector<std::string> FormatWords()
 {
@@ -144,6 +175,17 @@ std::string OutputOptions()
                                                        "it searchable") +
            HelpItem(Opt(TOpt::OcrList), "list the installed recognition languages and stop") +
            HelpItem(Opt(TOpt::Sidecar) + " FILE", "with " + Opt(TOpt::Ocr) + ": write the recognised text there too") +
+           "\nClean-up, applied to every page after the page edits (all off by default):\n" +
+           HelpItem(Opt(TOpt::Deskew), "turn a skewed text page straight (up to 15 degrees)") +
+           HelpItem(Opt(TOpt::Upright), "turn a page of sideways or upside-down text upright") +
+           HelpItem(Opt(TOpt::Blank) + " " + JoinBar(Words(kBlankWords)),
+                    "blank pages: keep them unjudged (default); flag: name them\n"
+                    "on standard error and keep them; skip: name them there and\n"
+                    "leave them out") +
+           HelpItem(Opt(TOpt::BlackWhite) + " " + JoinBar(Words(kBlackWhiteWords)),
+                    "how " + bw + " is made: one threshold for the page (default),\n"
+                    "or adaptive: a local threshold that keeps text on coloured\n"
+                    "or unevenly lit paper (" + Opt(TOpt::Threshold) + " is then unused)") +
            "\n";
 }
 
@@ -379,6 +421,25 @@ bool ParseConvertArgs(const std::vector<std::string>& args, TConvertOptions& o, 
         case TOpt::Sidecar:
             if (value.empty()) return fail(arg + " needs a file name");
             o.Sidecar = value;
+            break;
+        case TOpt::Deskew:
+            o.Settings.Cleanup.Deskew = true;
+            break;
+        case TOpt::Upright:
+            try {
+                TOcrLanguages::Require("osd");
+            } catch (const EVelmaroError& e) {
+                return fail(arg + ": " + e.what());
+            }
+            o.Settings.Cleanup.Upright = true;
+            break;
+        case TOpt::Blank:
+            if (!FromWord(kBlankWords, v, o.Settings.Cleanup.Blank))
+                return fail(arg + " must be " + JoinOr(Words(kBlankWords)) + ", not \"" + value + "\"");
+            break;
+        case TOpt::BlackWhite:
+            if (!FromWord(kBlackWhiteWords, v, o.Settings.BlackWhiteMethod))
+                return fail(arg + " must be " + JoinOr(Words(kBlackWhiteWords)) + ", not \"" + value + "\"");
             break;
         case TOpt::Brightness:
             if (!ParseInt(value, o.Brightness) || o.Brightness < -100 || o.Brightness > 512)

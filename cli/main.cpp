@@ -1,4 +1,5 @@
 // velmaro-cli: the export without the window, for scripts and batch work.
+#include "TCleanupCliOutput.h"
 #include "TCliOption.h"
 #include "TConvertOptions.h"
 
@@ -191,6 +192,12 @@ int Convert(const std::vector<std::string>& args)
     };
     TOcrCliOutput ocr(o.Sidecar);
     if (!o.Settings.OcrLanguages.empty()) ocr.Attach(cb);
+    const TCleanupCliOutput cleanup(tty);
+    cb.PageCleaned = [&](int page, const TCleanupReport& report) {
+        const TScanInfo& r = records.Items(tags[std::size_t(page - 1)]);
+        cleanup.Report(r.MultiPageFilePath().toStdString() + " page " + std::to_string(r.MultiPageFileIndex() + 1),
+                       report);
+    };
     TExportResult result;
     try {
         result = SaveToPdf(records, tags, o.Settings, o.Naming, cb);

@@ -12,58 +12,6 @@ using namespace cleanuptest;
 
 namespace {
 
-enum TClutter { kNoise = 1, kHoles = 2, kDarkEdge = 4, kPageNumber = 8, kOneWord = 16 };
-
-QImage Sheet(int clutter)
-{
-    QImage image(2480, 3508, QImage::Format_RGB32);
-    image.fill(QColor(238, 236, 230));
-    QPainter p(&image);
-    p.setPen(Qt::NoPen);
-    if (clutter & kNoise) {
-        // Sensor noise of a few levels on every pixel, and 400 specks of
-        // dust up to 3 pixels (0.25 mm) across.
-        QRandomGenerator rng(17);
-        for (int y = 0; y < image.height(); ++y) {
-            QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const int v = 236 + int(rng.bounded(25)) - 12;
-                row[x] = qRgb(v, v, v - 6);
-            }
-        }
-        p.setBrush(QColor(40, 40, 40));
-        for (int i = 0; i < 400; ++i)
-            p.drawEllipse(QPointF(rng.bounded(2480), rng.bounded(3508)), 0.5 + rng.bounded(1.0), 0.5 + rng.bounded(1.0));
-    }
-    if (clutter & kHoles) {
-        // Two punch holes of 6 mm, 12 mm from the left edge, dark as the
-        // scanner's lid shows them.
-        p.setBrush(QColor(25, 25, 25));
-        for (double y : {1754.0 - 945, 1754.0 + 945}) p.drawEllipse(QPointF(142, y), 35.4, 35.4);
-    }
-    if (clutter & kDarkEdge) {
-        // The scanner's shadow along the right edge and the top: dark at the
-        // paper's edge, fading inwards over 5 mm.
-        QLinearGradient right(2480, 0, 2420, 0);
-        right.setColorAt(0, QColor(10, 10, 10));
-        right.setColorAt(1, QColor(238, 236, 230, 0));
-        p.setBrush(right);
-        p.drawRect(QRectF(2360, 0, 120, 3508));
-        p.setBrush(QColor(30, 30, 30));
-        p.drawRect(QRectF(0, 0, 2480, 35));
-    }
-    p.setPen(Qt::black);
-    if (clutter & kPageNumber) {
-        p.setFont(FixtureFont(10));
-        p.drawText(QPointF(1230, 3508 - 180), "7");
-    }
-    if (clutter & kOneWord) {
-        p.setFont(FixtureFont(11));
-        p.drawText(QPointF(900, 1600), "Notes");
-    }
-    return image;
-}
-
 struct TBlankCase {
     const char* Name;
     int Clutter;
