@@ -186,6 +186,23 @@ TBilevel Checkerboard(int width, int height)
     return img;
 }
 
+// Single black pixels far apart on white, some on the columns where 64-pixel
+// words meet: white stretches are skipped in one step up to where a pixel of
+// a row above enters the context, which these place everywhere.
+TBilevel SparseDots(int width, int height, uint32_t seed)
+{
+    TBilevel img = MakeFilled(width, height, false);
+    std::mt19937 rng(seed);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            if (rng() % 97 == 0)
+                img.Set(x, y, true);
+    }
+    for (int x : {52, 53, 56, 57, 60, 63, 64, 67, 121, width - 1})
+        img.Set(x, height / 2, true);
+    return img;
+}
+
 // Text needs a QGuiApplication (for its fonts); the codec tests have none of
 // their own. It is made once and left to the end of the process on purpose:
 // destroyed among the static objects at exit, it crashes.
@@ -352,6 +369,7 @@ TEST(Jbig2RoundTrip, FixturesDecodeIdentically)
         {"checkerboard", Checkerboard(51, 40)},
         {"random noise", MakeNoise(301, 97, 7)},
         {"short runs", MakeRunsImage(640, 200, 12, 8)},
+        {"sparse dots", SparseDots(701, 40, 9)},
     };
     for (const TFixture& f : fixtures) {
         for (bool symbols : {true, false}) {
