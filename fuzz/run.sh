@@ -24,7 +24,7 @@ build=${VELMARO_FUZZ_BUILD_DIR:-build-fuzz}
 velmaro_sanitized_tree "$build"
 cmake --build "$build" --target velmaro-fuzzers -j"$(nproc)"
 rm -rf "$build/seeds"
-QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$build/make_seeds" "$build/seeds"
+QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/make_seeds" "$build/seeds"
 mkdir -p "$build/findings"
 
 # Inputs per fuzzer in the short run: the slow ones (a file written and read
@@ -50,7 +50,7 @@ for kind in "${kinds[@]}"; do
   # Leaks count (detect_leaks=1), except in Qt's and fontconfig's
   # process-wide caches (fuzz/lsan.supp).
   if ! QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$PWD/fuzz/lsan.supp" \
-    "$build/fuzz_$kind" "${budget[@]}" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
+    "$build/fuzz/fuzz_$kind" "${budget[@]}" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
     -artifact_prefix="$build/findings/$kind-" -print_final_stats=1 \
     "$build/corpus/$kind" "$build/seeds/$kind" >"$build/fuzz-$kind.log" 2>&1; then
     status=1
