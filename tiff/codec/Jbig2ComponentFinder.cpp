@@ -93,27 +93,26 @@ std::vector<TJbig2Component> TJbig2ComponentFinder::Find(const TJbig2Bitmap& pag
         prevEnd = end;
     }
 
-    // A run's parent never has a higher index than the run, so one pass in
-    // index order points every run at its root.
-    for (std::size_t i = 0; i < FParent.size(); ++i)
-        FParent[i] = FParent[std::size_t(FParent[i])];
-
-    // Bounding boxes per root; roots are the lowest run index of each
-    // component, so components come out in the order of their first pixel.
+    // Bounding boxes per component. A run's parent never has a higher index
+    // than the run, and a component's root is its lowest run, so one pass in
+    // index order meets every root before the rest of its component and can
+    // turn each run's parent into its box number. Components come out in
+    // the order of their first pixel.
     struct TBox {
         int x0, y0, x1, y1;
         int component = -1;
     };
-    std::vector<int> boxOf(FRuns.size(), -1);
     std::vector<TBox> boxes;
     for (std::size_t i = 0; i < FRuns.size(); ++i) {
-        const int root = FParent[i];
+        const std::size_t parent = std::size_t(FParent[i]);
         const TRun& r = FRuns[i];
-        if (boxOf[std::size_t(root)] < 0) {
-            boxOf[std::size_t(root)] = int(boxes.size());
+        if (parent == i) {
+            FParent[i] = int(boxes.size());
             boxes.push_back({r.x0, r.y, r.x1, r.y});
+            continue;
         }
-        TBox& b = boxes[std::size_t(boxOf[std::size_t(root)])];
+        FParent[i] = FParent[parent];
+        TBox& b = boxes[std::size_t(FParent[i])];
         b.x0 = std::min(b.x0, r.x0);
         b.x1 = std::max(b.x1, r.x1);
         b.y1 = r.y;
@@ -126,7 +125,7 @@ std::vector<TJbig2Component> TJbig2ComponentFinder::Find(const TJbig2Bitmap& pag
         out.push_back({b.x0, b.y0, TJbig2Bitmap(b.x1 - b.x0 + 1, b.y1 - b.y0 + 1)});
     }
     for (std::size_t i = 0; i < FRuns.size(); ++i) {
-        const TBox& b = boxes[std::size_t(boxOf[std::size_t(FParent[i])])];
+        const TBox& b = boxes[std::size_t(FParent[i])];
         if (b.component < 0)
             continue;
         const TRun& r = FRuns[i];
