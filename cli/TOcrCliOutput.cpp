@@ -24,8 +24,9 @@ void TOcrCliOutput::Attach(TExportCallbacks& callbacks)
     callbacks.PageRecognised = [this](const TOcrPage& page) {
         if (!page.Message.empty()) std::cerr << "velmaro-cli: " << page.Message << "\n";
         if (FSidecar.empty()) return;
-        // Pages apart by a form feed, as pdftotext and tesseract do.
-        if (page.PageNumber > 1) FText += '\f';
+        // Pages apart by a form feed, as pdftotext and tesseract do (pages
+        // left out as blank are not read, so count the pages that come).
+        if (FPages++ > 0) FText += '\f';
         FText += page.Text();
     };
 }

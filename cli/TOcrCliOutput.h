@@ -24,4 +24,5 @@ public:
 private:
     std::string FSidecar;
     std::string FText;
+    int FPages = 0;
 };

@@ -7,7 +7,9 @@
 #include "PngFileWriter.h"
 #include "TDeskew.h"
 #include "TPageLoader.h"
+#include "SaneTestSupport.h"
 #include "TempDir.h"
+#include "VelmaroFeatures.h"
 
 #include <QTransform>
 
@@ -46,19 +48,16 @@ struct TCliRun {
     std::vector<std::string> Files; // the output folder's files, sorted
 };
 
-// Runs `velmaro-cli convert INPUTS --output-folder DIR/out --name p01
-// --dpi 300 OPTIONS` in a fresh output folder.
-TCliRun Convert(const TempDir& dir, const std::vector<std::string>& inputs, const std::vector<std::string>& options)
+// Runs `velmaro-cli ARGS --output-folder DIR/outN --name p01` with a fresh
+// output folder.
+TCliRun RunCli(const TempDir& dir, const std::vector<std::string>& args)
 {
     static int run = 0;
     const std::string out = dir / ("out" + std::to_string(run++));
     fs::create_directory(out);
-    std::string command = Quoted(VELMARO_CLI) + " convert";
-    for (const std::string& a : inputs) command += " " + Quoted(a);
-    for (const std::string& a : {std::string("--output-folder"), out, std::string("--name"), std::string("p01"),
-                                 std::string("--dpi"), std::string("300")})
-        command += " " + Quoted(a);
-    for (const std::string& a : options) command += " " + Quoted(a);
+    std::string command = Quoted(VELMARO_CLI);
+    for (const std::string& a : args) command += " " + Quoted(a);
+    command += " --output-folder " + Quoted(out) + " --name p01";
     const std::string err = dir / "stderr.txt";
     command += " >/dev/null 2>" + Quoted(err);
     const int status = std::system(command.c_str());
@@ -68,6 +67,16 @@ TCliRun Convert(const TempDir& dir, const std::vector<std::string>& inputs, cons
     for (const auto& e : fs::directory_iterator(out)) r.Files.push_back(e.path().string());
     std::sort(r.Files.begin(), r.Files.end());
     return r;
+}
+
+// `velmaro-cli convert INPUTS --dpi 300 OPTIONS`.
+TCliRun Convert(const TempDir& dir, const std::vector<std::string>& inputs, const std::vector<std::string>& options)
+{
+    std::vector<std::string> args = {"convert"};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    args.insert(args.end(), {"--dpi", "300"});
+    args.insert(args.end(), options.begin(), options.end());
+    return RunCli(dir, args);
 }
 
 std::string SavePage(const TempDir& dir, const std::string& name, QImage image)
@@ -196,6 +205,28 @@ TEST(CleanupCli, BlankPagesAreLeftOutWithSkipAndKeptWithFlagAndNamedEitherWay)
     EXPECT_EQ(Count(one.Err, "left out"), 1);
 }
 
+// Recognition reads only the pages kept: the text file holds one page of
+// text for each page written, none for the blank ones.
+TEST(CleanupCli, BlankPagesLeftOutAreNotReadForTheSearchableText)
+{
+    REQUIRE_FIXTURE_FONT();
+    TempDir dir;
+    const std::string text = SavePage(dir, "text.png", TextPageImage(0));
+    const std::string blank = SavePage(dir, "blank.png", Sheet(kNoise | kHoles));
+    const std::string sidecar = dir / "text.txt";
+    const TCliRun r = Convert(dir, {blank, text, blank, text},
+                              {"--color", "bw", "--ocr", "eng", "--sidecar", sidecar, "--blank", "skip"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Files.size(), 1u);
+    EXPECT_EQ(Count(r.Err, ": blank page, left out"), 2) << r.Err;
+    const std::string words = ReadFile(sidecar);
+    const std::size_t feed = words.find('\f');
+    ASSERT_NE(feed, std::string::npos) << words;
+    EXPECT_EQ(Count(words, "\f"), 1) << "two pages of text, one form feed between them";
+    EXPECT_NE(words.substr(0, feed).find("quarterly report"), std::string::npos) << words;
+    EXPECT_NE(words.substr(feed).find("quarterly report"), std::string::npos) << words;
+}
+
 TEST(CleanupCli, AdaptiveBlackAndWhiteKeepsTextOnShadedPaperWithoutBlackBlocks)
 {
     REQUIRE_FIXTURE_FONT();
@@ -241,4 +272,31 @@ TEST(CleanupCli, UnknownValuesAreUsageErrorsNamingTheChoices)
         EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
         EXPECT_TRUE(r.Files.empty());
     }
+}
+
+// Scanning applies the steps to each page as it arrives: the test
+// backend's empty pages are named as they come and left out or kept.
+TEST(CleanupCli, ScannedBlankPagesAreNamedAsTheyArriveAndLeftOutOrKept)
+{
+    UsePrivateSaneConfig();
+    if (!VELMARO_WITH_SANE) GTEST_SKIP() << "velmaro-cli was built without scanning";
+    TempDir dir;
+    const std::vector<std::string> white = {"scan", "--device", "test:0", "--option", "test-picture=Solid white",
+                                            "--format", "png"};
+    std::vector<std::string> feeder = white;
+    feeder.insert(feeder.end(), {"--source", "adf", "--blank", "skip"});
+    const TCliRun skip = RunCli(dir, feeder);
+    ASSERT_EQ(skip.Status, 0) << skip.Err;
+    EXPECT_TRUE(skip.Files.empty());
+    std::string named;
+    for (int page = 1; page <= 10; ++page)
+        named += "velmaro-cli: scanned page " + std::to_string(page) + ": blank page, left out\n";
+    EXPECT_EQ(skip.Err, named);
+
+    std::vector<std::string> one = white;
+    one.insert(one.end(), {"--blank", "flag"});
+    const TCliRun flag = RunCli(dir, one);
+    ASSERT_EQ(flag.Status, 0) << flag.Err;
+    EXPECT_EQ(flag.Files.size(), 1u);
+    EXPECT_EQ(flag.Err, "velmaro-cli: scanned page 1: blank page, flagged and kept\n");
 }
