@@ -48,6 +48,30 @@ TPixPtr GreyPix(const TIEBitmap& bitmap)
     return pix;
 }
 
+TPixPtr HalfGreyPix(const TIEBitmap& bitmap)
+{
+    if (bitmap.PixelFormat() != TIEPixelFormat::ie24RGB || bitmap.HasAlphaChannel() || bitmap.Width() < 2 ||
+        bitmap.Height() < 2)
+        return Checked(pixScaleAreaMap2(GreyPix(bitmap).get()), "a half-size grey copy of the page");
+    const int w = bitmap.Width() / 2, h = bitmap.Height() / 2;
+    TPixPtr pix = Checked(pixCreateNoInit(w, h, 8), "a half-size grey copy of the page");
+    l_uint32* data = pixGetData(pix.get());
+    const int wpl = pixGetWpl(pix.get());
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* a = bitmap.Scanline(2 * y);
+        const uint8_t* b = bitmap.Scanline(2 * y + 1);
+        l_uint32* line = data + std::size_t(y) * wpl;
+        for (int x = 0; x < w; ++x, a += 6, b += 6) {
+            // The luminance of the four pixels' sums is four times their
+            // mean luminance.
+            const uint32_t sum = LuminanceSum(uint32_t(a[2]) + a[5] + b[2] + b[5], uint32_t(a[1]) + a[4] + b[1] + b[4],
+                                              uint32_t(a[0]) + a[3] + b[0] + b[3]);
+            SET_DATA_BYTE(line, x, (sum + 200) / 400);
+        }
+    }
+    return pix;
+}
+
 TPixPtr BinaryPix(const TIEBitmap& bitmap)
 {
     if (bitmap.PixelFormat() != TIEPixelFormat::ie1g) throw EVelmaroError("Leptonica: a 1-bit page was expected");

@@ -15,6 +15,10 @@ using TPixPtr = std::unique_ptr<Pix, TPixDeleter>;
 // An 8-bit grey Pix of the page: the output's luminance rule for colour
 // pixels, an alpha plane laid over white, 1-bit pixels as 0 and 255.
 TPixPtr GreyPix(const TIEBitmap& bitmap);
+// GreyPix at half the size (as pixScaleAreaMap2 halves it: each pixel the
+// mean of a square of four, an odd last row or column dropped), made in one
+// pass over the page without the full-size copy.
+TPixPtr HalfGreyPix(const TIEBitmap& bitmap);
 // A 1-bit Pix of a 1-bit page (Leptonica's 1 = black, ours 1 = white).
 TPixPtr BinaryPix(const TIEBitmap& bitmap);
 // A 32-bit colour Pix of a 24-bit page (alpha over white).

@@ -23,8 +23,7 @@ TPixPtr InkCopy(const TIEBitmap& page, double& pixelsPerMm)
         // strokes survive.
         return halve ? Checked(pixReduceRankBinary2(pix.get(), 1, nullptr), "the blank check's copy") : std::move(pix);
     }
-    TPixPtr grey = GreyPix(page);
-    if (halve) grey = Checked(pixScaleAreaMap2(grey.get()), "the blank check's copy");
+    TPixPtr grey = halve ? HalfGreyPix(page) : GreyPix(page);
     // The paper's brightness: the level that 90 % of the pixels reach (on a
     // blank or text page most pixels are paper).
     Numa* hist = pixGetGrayHistogram(grey.get(), 1);

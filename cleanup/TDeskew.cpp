@@ -6,6 +6,7 @@
 #include <leptonica/allheaders.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -19,8 +20,7 @@ TPixPtr SearchCopy(const TIEBitmap& page)
         TPixPtr pix = BinaryPix(page);
         return halve ? Checked(pixReduceRankBinary2(pix.get(), 1, nullptr), "the skew search's copy") : std::move(pix);
     }
-    TPixPtr grey = GreyPix(page);
-    if (halve) grey = Checked(pixScaleAreaMap2(grey.get()), "the skew search's copy");
+    TPixPtr grey = halve ? HalfGreyPix(page) : GreyPix(page);
     return Checked(pixThresholdToBinary(grey.get(), 128), "the skew search's copy");
 }
 
@@ -55,6 +55,59 @@ bool HasText(Pix* binary)
     LEPT_FREE(tab);
     pixaDestroy(&comps);
     return marks >= 40 && 2 * textInk >= allInk;
+}
+
+// Turns a 24-bit page without alpha counter-clockwise by `radians` about its
+// centre, same size, bilinear, white where the turned page brings in
+// nothing. Leptonica's area map turn of the same page took twenty times as
+// long as writing the page out, most of it in its grey or colour copy and
+// back; this reads and writes our own rows once, in 8-bit fixed-point
+// weights, the source position stepped along each row in 16.16 fixed point.
+TIEBitmap TurnColour(const TIEBitmap& page, double radians)
+{
+    const int w = page.Width(), h = page.Height();
+    TIEBitmap out;
+    out.AllocateForDecoder(w, h, TIEPixelFormat::ie24RGB);
+    out.DpiX = page.DpiX;
+    out.DpiY = page.DpiY;
+    const double c = std::cos(radians), s = std::sin(radians);
+    const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
+    constexpr double kOne = 65536.0;
+    const int64_t stepX = std::llround(c * kOne), stepY = std::llround(s * kOne);
+    // A neighbour off the page counts as white paper.
+    const auto at = [&](int x, int y, int ch) -> int {
+        return x < 0 || y < 0 || x >= w || y >= h ? 255 : page.Scanline(y)[3 * x + ch];
+    };
+    for (int y = 0; y < h; ++y) {
+        // The source of (x, y) is the turn back: (c dx - s dy, s dx + c dy).
+        const double dy = y - cy;
+        int64_t fx = std::llround((c * -cx - s * dy + cx) * kOne);
+        int64_t fy = std::llround((s * -cx + c * dy + cy) * kOne);
+        uint8_t* dst = out.Scanline(y);
+        for (int x = 0; x < w; ++x, fx += stepX, fy += stepY, dst += 3) {
+            const int64_t ix = fx >> 16, iy = fy >> 16;
+            const int wx = int((fx >> 8) & 0xFF), wy = int((fy >> 8) & 0xFF);
+            if (ix >= 0 && iy >= 0 && ix < w - 1 && iy < h - 1) {
+                const uint8_t* p0 = page.Scanline(int(iy)) + 3 * ix;
+                const uint8_t* p1 = page.Scanline(int(iy) + 1) + 3 * ix;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int top = p0[ch] * (256 - wx) + p0[ch + 3] * wx;
+                    const int bottom = p1[ch] * (256 - wx) + p1[ch + 3] * wx;
+                    dst[ch] = uint8_t((top * (256 - wy) + bottom * wy + 32768) >> 16);
+                }
+            } else if (ix < -1 || iy < -1 || ix >= w || iy >= h) {
+                dst[0] = dst[1] = dst[2] = 255;
+            } else {
+                const int x0 = int(ix), y0 = int(iy);
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int top = at(x0, y0, ch) * (256 - wx) + at(x0 + 1, y0, ch) * wx;
+                    const int bottom = at(x0, y0 + 1, ch) * (256 - wx) + at(x0 + 1, y0 + 1, ch) * wx;
+                    dst[ch] = uint8_t((top * (256 - wy) + bottom * wy + 32768) >> 16);
+                }
+            }
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -95,6 +148,10 @@ void TDeskew::Turn(TIEBitmap& page, double degrees)
 {
     if (page.IsEmpty() || degrees == 0) return;
     // Leptonica turns clockwise for a positive angle.
+    if (page.PixelFormat() == TIEPixelFormat::ie24RGB && !page.HasAlphaChannel()) {
+        page = TurnColour(page, degrees * M_PI / 180);
+        return;
+    }
     const float radians = float(-degrees * M_PI / 180);
     const int dpiX = page.DpiX, dpiY = page.DpiY;
     TPixPtr src;

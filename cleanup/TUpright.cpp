@@ -31,14 +31,12 @@ TUprightResult TUpright::Find(const TIEBitmap& page)
 {
     TUprightResult result;
     if (page.IsEmpty()) return result;
-    TPixPtr pix = GreyPix(page);
     int dpi = page.DpiX > 0 ? page.DpiX : 300;
     // Characters of ordinary print are still a dozen pixels high at 150
     // dpi, enough to tell their orientation, in a quarter of the pixels.
-    if (dpi >= 250) {
-        pix = Checked(pixScaleAreaMap2(pix.get()), "the orientation check's copy");
-        dpi /= 2;
-    }
+    const bool halve = dpi >= 250;
+    TPixPtr pix = halve ? HalfGreyPix(page) : GreyPix(page);
+    if (halve) dpi /= 2;
     pixSetResolution(pix.get(), dpi, dpi);
     tesseract::TessBaseAPI& api = FImpl->Api;
     api.SetImage(pix.get());
