@@ -24,7 +24,7 @@ target_include_directories(velmaro_features INTERFACE ${CMAKE_BINARY_DIR}/genera
 # What each part found, for the feature summary; the folders that look for
 # the libraries put the versions here.
 foreach(part SANE OCR CLEANUP)
-  set(VELMARO_${part}_FOUND "left out, its libraries not looked for")
+  set(VELMARO_${part}_FOUND "left out")
 endforeach()
 
 # The folders named after the parts this build holds, for tests/ and bench/,
