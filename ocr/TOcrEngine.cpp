@@ -117,6 +117,11 @@ TOcrEngine::TOcrEngine(const std::string& languages, const std::string& folder)
     }
     // Whole pages with columns, as the tesseract command reads them.
     FImpl->Api.SetPageSegMode(tesseract::PSM_AUTO);
+    // A line read with low confidence is read a second time turned to white
+    // on black, for text printed in negative. Scanned pages hardly hold
+    // any, and the second reading of every poor line (a rule, a figure's
+    // label, noise) costs about a tenth of the page's time.
+    FImpl->Api.SetVariable("tessedit_do_invert", "0");
 }
 
 TOcrEngine::~TOcrEngine()

@@ -40,22 +40,11 @@ uint32_t TableChecksum(const std::string& data)
     return sum;
 }
 
-std::string Deflate(const std::string& data)
-{
-    uLongf size = compressBound(uLong(data.size()));
-    std::string out(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                  uLong(data.size()), Z_BEST_COMPRESSION) != Z_OK)
-        throw EVelmaroError("cannot compress the text layer's font");
-    out.resize(size);
-    return out;
-}
-
 TOcrFont::TObject Stream(int number, const std::string& data, const std::string& extra = {})
 {
     TOcrFont::TObject o;
     o.Number = number;
-    o.Stream = Deflate(data);
+    o.Stream = TOcrFont::Deflate(data, "the text layer's font");
     o.IsStream = true;
     o.Dictionary = "<< /Length " + std::to_string(o.Stream.size()) + " /Filter /FlateDecode" + extra + " >>";
     return o;
@@ -68,6 +57,17 @@ std::string Ref(int number) { return std::to_string(number) + " 0 R"; }
 TOcrFont::TNumbers TOcrFont::TNumbers::Consecutive(int first)
 {
     return {first, first + 1, first + 2, first + 3, first + 4, first + 5};
+}
+
+std::string TOcrFont::Deflate(const std::string& data, const std::string& what)
+{
+    uLongf size = compressBound(uLong(data.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                  uLong(data.size()), Z_BEST_COMPRESSION) != Z_OK)
+        throw EVelmaroError("cannot compress " + what);
+    out.resize(size);
+    return out;
 }
 
 std::string TOcrFont::TObject::Body() const

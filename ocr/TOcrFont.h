@@ -50,6 +50,11 @@ public:
 
     static std::vector<TObject> Objects(const TNumbers& numbers);
 
+    // Flate at the best level, as the font's streams are stored; the text
+    // layer's page content goes the same way. Throws EVelmaroError
+    // ("cannot compress " + what).
+    static std::string Deflate(const std::string& data, const std::string& what);
+
     // The pieces unencoded, for a writer that builds the objects itself.
     static std::string TrueTypeProgram();
     static std::string ToUnicodeCMap();

@@ -3,21 +3,26 @@
 #include "TOcrFont.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace {
 
-// A count of tenths as a decimal ("12.3", "-0.2", "55"): positions and
-// sizes go to a tenth of a point (under half a pixel at 300 dpi), written
-// the same in every locale.
-std::string Tenths(long v)
+// A scale of the placement ("0.24", "1.5", "2"): six decimals hold a page
+// of 20,000 pixels to a hundredth of a pixel; written the same in every
+// locale.
+std::string Scale(double v)
 {
-    const long whole = v / 10, tenth = v % 10 < 0 ? -(v % 10) : v % 10;
-    std::string s = (v < 0 && whole == 0 ? "-" : "") + std::to_string(whole);
-    if (tenth) s += "." + std::to_string(tenth);
-    return s;
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+    std::string s(buf, ec == std::errc() ? end : buf);
+    if (s.find('.') != std::string::npos) {
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.') s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
 }
 
 std::vector<uint16_t> Utf16(const std::string& utf8)
@@ -50,17 +55,22 @@ std::vector<uint16_t> Utf16(const std::string& utf8)
 
 } // namespace
 
-std::string TOcrTextLayer::HexCodes(const std::string& utf8, int* count)
+std::string TOcrTextLayer::StringCodes(const std::string& utf8, int* count)
 {
-    static const char digits[] = "0123456789ABCDEF";
     const std::vector<uint16_t> units = Utf16(utf8);
-    std::string hex;
-    hex.reserve(units.size() * 4);
+    std::string s = "(";
+    s.reserve(2 + 2 * units.size());
     for (uint16_t u : units) {
-        for (int shift = 12; shift >= 0; shift -= 4) hex += digits[(u >> shift) & 0xF];
+        for (const uint8_t b : {uint8_t(u >> 8), uint8_t(u & 0xFF)}) {
+            // A bare carriage return would be read as a line feed.
+            if (b == '(' || b == ')' || b == '\\') s += '\\', s += char(b);
+            else if (b == '\r') s += "\\r";
+            else s += char(b);
+        }
     }
+    s += ')';
     if (count) *count = int(units.size());
-    return hex;
+    return s;
 }
 
 TOcrBox TOcrTextLayer::LayerBox(const TOcrPage& page, const TOcrWord& word)
@@ -97,41 +107,50 @@ std::string TOcrTextLayer::PageContent(const TOcrPage& page, const TOcrPlacement
     if (page.Words.empty() || page.Width <= 0 || page.Height <= 0) return {};
     const double sx = placement.Width / page.Width;
     const double sy = placement.Height / page.Height;
-    const double em = 1000.0;
-    std::string s = "q\nBT\n3 Tr\n";
+    if (!(sx > 0) || !(sy > 0)) return {};
+    // The text is set in page pixels, counted up from the bitmap's bottom
+    // row: one matrix maps them onto the image, and every position and size
+    // after it is a whole number (the boxes are whole pixels), which keeps
+    // the stream short.
+    const double bottom = placement.PageHeight - (placement.Y + placement.Height);
+    std::string s = "q\n" + Scale(sx) + " 0 0 " + Scale(sy) + " " + Scale(placement.X) + " " + Scale(bottom) +
+                    " cm\nBT\n3 Tr\n";
+    const std::string font = "/" + fontResource + " ";
     int line = -1;
-    long size = 0;          // tenths of a point
-    long lastX = 0, lastY = 0;  // the previous word's origin, in tenths
+    long size = 0, scale = -1;  // the size and the horizontal scaling in force
+    long lastX = 0, lastY = 0; // the previous word's origin
     bool any = false;
     for (const TOcrWord& word : page.Words) {
         const TOcrBox box = LayerBox(page, word);
         if (box.IsEmpty()) continue;
         int count = 0;
-        const std::string hex = HexCodes(word.Text, &count);
+        const std::string codes = StringCodes(word.Text, &count);
         if (count == 0) continue;
         if (word.Line != line) {
             // One size for the whole line, from its first word's box (the
-            // line's letter height is the same at every word).
+            // line's letter height is the same at every word, give or take
+            // a pixel of rounding), set only when it differs from the line
+            // before.
             line = word.Line;
-            size = std::lround(box.Height() * sy * 10);
-            s += "/" + fontResource + " " + Tenths(size) + " Tf\n";
+            if (box.Height() != size) {
+                size = box.Height();
+                s += font + std::to_string(size) + " Tf\n";
+            }
         }
-        if (size <= 0) continue;
-        const double width = box.Width() * sx;
-        const double natural = count * (size / 10.0) * TOcrFont::AdvanceWidth / em;
         // The glyph box reaches Descent below the baseline: lift the baseline
         // so the box's bottom meets the word's.
-        const double bottom = placement.PageHeight - (placement.Y + box.Bottom * sy);
-        const long x = std::lround((placement.X + box.Left * sx) * 10);
-        const long y = std::lround((bottom - (size / 10.0) * TOcrFont::Descent / em) * 10);
-        // The first word is placed outright, the others from the word
-        // before (Td), which keeps the stream short; both from the rounded
-        // positions, so nothing drifts.
-        if (!any) s += "1 0 0 1 " + Tenths(x) + " " + Tenths(y) + " Tm ";
-        else s += Tenths(x - lastX) + " " + Tenths(y - lastY) + " Td ";
+        const long x = box.Left;
+        const long y = page.Height - box.Bottom - std::lround(double(size) * TOcrFont::Descent / 1000.0);
+        // Positions go from the word before (Td; the first from the origin
+        // BT sets), so nothing drifts.
+        s += std::to_string(x - lastX) + " " + std::to_string(y - lastY) + " Td ";
         lastX = x, lastY = y;
         // Whole percents: a word's width is met within half a percent.
-        s += std::to_string(std::lround(100.0 * width / natural)) + " Tz <" + hex + "> Tj\n";
+        const double natural = count * double(size) * TOcrFont::AdvanceWidth / 1000.0;
+        const long tz = std::lround(100.0 * box.Width() / natural);
+        if (tz != scale) s += std::to_string(tz) + " Tz";
+        scale = tz;
+        s += codes + "Tj\n";
         any = true;
     }
     if (!any) return {};

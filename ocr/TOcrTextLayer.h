@@ -31,7 +31,9 @@ public:
     // The content to append to the page's content stream: "q BT ... ET Q",
     // leaving the graphics state as it found it; empty when the page has no
     // words. fontResource is the name under which the page's resources hold
-    // TOcrFont. Numbers are written in the classic locale.
+    // TOcrFont. The words are set in page pixels under one matrix that
+    // lays them on the image, so positions and sizes are whole numbers;
+    // numbers are written in the classic locale.
     static std::string PageContent(const TOcrPage& page, const TOcrPlacement& placement,
                                    const std::string& fontResource = "FOcr");
 
@@ -41,6 +43,9 @@ public:
 
     // The word as two-byte character codes (UTF-16 of the Basic Multilingual
     // Plane; a character beyond it or a broken UTF-8 sequence becomes
-    // U+FFFD), in hexadecimal.
-    static std::string HexCodes(const std::string& utf8, int* count = nullptr);
+    // U+FFFD) in a PDF literal string: the bytes as they are, but for
+    // parentheses and backslashes, which take a backslash, and the carriage
+    // return, written \r. Half the length of hexadecimal, and still shorter
+    // once the stream is compressed.
+    static std::string StringCodes(const std::string& utf8, int* count = nullptr);
 };

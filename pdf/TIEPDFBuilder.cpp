@@ -22,8 +22,6 @@
 #include <iostream>
 #include <numbers>
 
-#include <zlib.h>
-
 namespace {
 
 // The strip codec that codes an image for a PDF compression: 1-bit images
@@ -332,13 +330,9 @@ void TIEPDFBuilder::AddTextLayer(const TOcrPage& text)
     }
     // A stream of its own, Flate-compressed (a page of text is a fifth as
     // long), after the image's: the page's Contents becomes the pair.
-    uLongf size = compressBound(uLong(content.size()));
+    const std::string packed = TOcrFont::Deflate(content, "the text layer");
     auto layer = std::make_unique<TIEPDFStreamObject>();
-    layer->Data().resize(size);
-    if (compress2(layer->Data().data(), &size, reinterpret_cast<const Bytef*>(content.data()), uLong(content.size()),
-                  Z_BEST_COMPRESSION) != Z_OK)
-        throw EVelmaroError("the text layer could not be compressed");
-    layer->Data().resize(size);
+    layer->Data().assign(packed.begin(), packed.end());
     layer->Dict().AddName("Filter", "FlateDecode");
     layer->FlushToCache(FCache);
     AddIndirectObject(layer.get());

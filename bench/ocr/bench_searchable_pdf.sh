@@ -46,9 +46,12 @@ for ((r = 0; r < ROUNDS; r++)); do
     once tesseract bash -c "$TESS_LOOP"
     [ $r -lt $((ROUNDS - 1)) ] && rm -f "$WORK/ours/"*.pdf
 done
-BIG=()
-for ((k = 0; k < 10; k++)); do BIG+=("${PAGES[@]}"); done
-once ours100 "$CLI" convert --ocr eng "${OUT[@]}" "${BIG[@]}" --output-folder "$WORK/big" --name big
+# BIG=0 leaves the 100-page run out (it takes ten times the rest).
+if [ "${BIG:-1}" != 0 ]; then
+    BIG=()
+    for ((k = 0; k < 10; k++)); do BIG+=("${PAGES[@]}"); done
+    once ours100 "$CLI" convert --ocr eng "${OUT[@]}" "${BIG[@]}" --output-folder "$WORK/big" --name big
+fi
 
 n=${#PAGES[@]}
 with=$(stat -c %s "$WORK/ours/ours.pdf"); without=$(stat -c %s "$WORK/plain/plain.pdf")
@@ -58,4 +61,6 @@ printf "%-10s %8s s  %8s KB peak\n" ours "${BEST[ours]}" "${RSS[ours]}" ocrmypdf
 awk -v o="${BEST[ours]}" -v m="${BEST[ocrmypdf]}" -v t="${BEST[tesseract]}" 'BEGIN {
     printf "ours / ocrmypdf = %.2f (goal <= 0.5)\nours / tesseract page by page = %.2f (goal <= 0.6)\n", o / m, o / t }'
 awk -v a="$with" -v b="$without" -v n="$n" 'BEGIN { printf "text layer: %.0f bytes per page (goal <= 5120)\n", (a - b) / n }'
-awk -v a="${RSS[ours100]}" -v b="${RSS[ours]}" 'BEGIN { printf "peak memory 100 pages / 10 pages = %d / %d KB = %.2f (goal <= 1.5)\n", a, b, a / b }'
+if [ -n "${RSS[ours100]:-}" ]; then
+    awk -v a="${RSS[ours100]}" -v b="${RSS[ours]}" 'BEGIN { printf "peak memory 100 pages / 10 pages = %d / %d KB = %.2f (goal <= 1.5)\n", a, b, a / b }'
+fi

@@ -15,6 +15,7 @@
 
 using namespace ocrtest;
 using pdftest::RunCommand;
+using namespace std::string_literals;
 
 namespace {
 
@@ -42,19 +43,19 @@ TOcrPage TwoLinePage()
 
 } // namespace
 
-TEST(OcrTextLayer, PageContentPlacesEachWordOnItsBoxInPagePoints)
+TEST(OcrTextLayer, PageContentPlacesEachWordOnItsBoxInPagePixels)
 {
     // The bitmap fills 250 x 125 points, 10 points from the left edge and 20
     // from the top of a page 300 points high: a quarter point per pixel.
     const TOcrPlacement placement{300, 10, 20, 250, 125};
     EXPECT_EQ(TOcrTextLayer::PageContent(TwoLinePage(), placement),
-              "q\nBT\n3 Tr\n"
-              "/FOcr 15 Tf\n"
-              "1 0 0 1 35 243 Tm 133 Tz <00480065006C006C006F> Tj\n"
-              "55 -0.2 Td 89 Tz <0079006F0075> Tj\n"
-              "/FOcr 12.5 Tf\n"
-              "-55 -47.8 Td 240 Tz <0047007200F600DF0065> Tj\n"
-              "ET\nQ\n");
+              "q\n0.25 0 0 0.25 10 155 cm\nBT\n3 Tr\n"
+              "/FOcr 60 Tf\n"
+              "100 352 Td 133 Tz(\0H\0e\0l\0l\0o)Tj\n"
+              "220 -1 Td 89 Tz(\0y\0o\0u)Tj\n"
+              "/FOcr 50 Tf\n"
+              "-220 -191 Td 240 Tz(\0G\0r\0\xF6\0\xDF\0e)Tj\n"
+              "ET\nQ\n"s);
     // "you" sits higher than "Hello" but takes its line's letter height,
     // a pixel lower down the skewed baseline.
     EXPECT_EQ(TOcrTextLayer::LayerBox(TwoLinePage(), TwoLinePage().Words[1]), (TOcrBox{320, 101, 400, 161}));
@@ -70,17 +71,23 @@ TEST(OcrTextLayer, WordsBecomeTwoByteCodesOfTheirCharacters)
 {
     struct TCase {
         const char* Utf8;
-        const char* Hex;
+        std::string Codes;
+        int Count;
     };
-    for (const TCase& c : {TCase{"A1", "00410031"}, TCase{"\xC3\x9F", "00DF"}, TCase{"\xE2\x82\xAC", "20AC"},
-                           TCase{"\xF0\x9F\x98\x80", "FFFD"},          // beyond the Basic Multilingual Plane
-                           TCase{"a\xC3", "0061FFFD"},                  // cut short
-                           TCase{"\xC0\xAF", "FFFD"},                   // overlong
-                           TCase{"\xED\xA0\x80", "FFFD"},               // a surrogate
-                           TCase{"\x80x", "FFFD0078"}}) {               // a stray continuation byte
+    for (const TCase& c : {TCase{"A1", "(\0A\0" "1)"s, 2}, TCase{"\xC3\x9F", "(\0\xDF)"s, 1},
+                           TCase{"\xE2\x82\xAC", "( \xAC)", 1},
+                           TCase{"\xF0\x9F\x98\x80", "(\xFF\xFD)", 1},  // beyond the Basic Multilingual Plane
+                           TCase{"a\xC3", "(\0a\xFF\xFD)"s, 2},            // cut short
+                           TCase{"\xC0\xAF", "(\xFF\xFD)", 1},             // overlong
+                           TCase{"\xED\xA0\x80", "(\xFF\xFD)", 1},         // a surrogate
+                           TCase{"\x80x", "(\xFF\xFD\0x)"s, 2},             // a stray continuation byte
+                           // Parentheses and backslashes take a backslash, a
+                           // carriage return byte is written \r (U+0D0A, U+5C28).
+                           TCase{"(\\)", "(\0\\(\0\\\\\0\\))"s, 3},
+                           TCase{"\xE0\xB4\x8A\xE5\xB0\xA8", "(\\r\n\\\\\\()", 2}}) {
         int count = 0;
-        EXPECT_EQ(TOcrTextLayer::HexCodes(c.Utf8, &count), c.Hex) << c.Utf8;
-        EXPECT_EQ(count * 4, int(std::string(c.Hex).size()));
+        EXPECT_EQ(TOcrTextLayer::StringCodes(c.Utf8, &count), c.Codes) << c.Utf8;
+        EXPECT_EQ(count, c.Count) << c.Utf8;
     }
 }
 
