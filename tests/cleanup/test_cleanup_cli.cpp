@@ -193,7 +193,8 @@ TEST(CleanupCli, BlankPagesAreLeftOutWithSkipAndKeptWithFlagAndNamedEitherWay)
     // A one-file document is the one of the pages kept, named by their count.
     const std::vector<std::string> tiff = {"--format", "tiff", "--color", "bw", "--page-count"};
     std::vector<std::string> skipping = tiff;
-    skipping.insert(skipping.end(), {"--blank", "skip"});
+    // The next page is judged on a second thread while one is written.
+    skipping.insert(skipping.end(), {"--blank", "skip", "--threads", "2"});
     const TCliRun one = Convert(dir, inputs, skipping);
     const TCliRun kept = Convert(dir, {inputs[0], inputs[2]}, tiff);
     ASSERT_EQ(one.Status, 0) << one.Err;
