@@ -392,6 +392,22 @@ TEST(Jbig2RoundTrip, TextUsesSymbolsAndIsSmallerThanGeneric)
     EXPECT_LT(symbols.pages[0].size(), generic.pages[0].size());
 }
 
+// Tall pages are probed in a few bands before all their components are
+// found; clean text must pass the probe and still be coded with symbols.
+TEST(Jbig2RoundTrip, TallTextPagePassesTheProbeForSymbols)
+{
+    REQUIRE_JBIG2DEC();
+    QStringList lines;
+    for (int i = 0; i < 8; ++i)
+        lines += kPageOne;
+    const TBilevel page = RenderText(lines, 900, 1300, 28);
+    const TJbig2Output out = Encode({page});
+    ExpectDecodesToPages(out, {page});
+    const std::vector<int> types = SegmentTypes(out.pages[0]);
+    ASSERT_GE(types.size(), 3u);
+    EXPECT_EQ((std::vector<int>{types[0], types[1], types[2]}), (std::vector<int>{48, 0, 6}));
+}
+
 TEST(Jbig2RoundTrip, OneSymbolClassNeedsNoIdBits)
 {
     REQUIRE_JBIG2DEC();

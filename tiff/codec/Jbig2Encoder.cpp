@@ -21,6 +21,57 @@ constexpr uint32_t kPageInformation = 1;
 // black pixels.
 constexpr std::size_t kMinSavedShare = 10;
 
+uint64_t BitmapHash(const TJbig2Bitmap& b)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(b.Bits().data()), b.Bits().size());
+    return std::hash<std::string_view>{}(bytes) ^ (uint64_t(b.Width()) << 40) ^ (uint64_t(b.Height()) << 20);
+}
+
+// Pages at least this high are probed before their components are all found.
+constexpr int kProbeMinHeight = 1024;
+constexpr int kProbeBands = 4;          // bands of a sixteenth of the page each
+constexpr std::size_t kProbeShare = 20; // repeats below a twentieth: no symbols
+
+// Whether a few bands of the page repeat too few pixels for symbols to pay.
+// Scanned text rarely repeats a glyph pixel for pixel (a few hundredths of
+// its black pixels), clean text nearly always does (most of them); a quarter
+// of the page tells the two apart for a quarter of the work of finding every
+// component, which such a page would only throw away.
+bool FewRepeats(const TJbig2Bitmap& page, TJbig2ComponentFinder& finder, int maxSize)
+{
+    if (page.Height() < kProbeMinHeight)
+        return false;
+    const int bandHeight = page.Height() / (kProbeBands * 4);
+    std::unordered_multimap<uint64_t, std::size_t> seen;
+    std::vector<TJbig2Component> found;
+    std::vector<std::size_t> counts;
+    std::size_t black = 0;
+    for (int i = 0; i < kProbeBands; ++i) {
+        const int top = (2 * i + 1) * page.Height() / (kProbeBands * 2) - bandHeight / 2;
+        const TJbig2Bitmap band(page.Width(), bandHeight, page.Row(top), page.Stride());
+        black += band.CountBlack();
+        for (TJbig2Component& c : finder.Find(band, maxSize)) {
+            const uint64_t h = BitmapHash(c.bitmap);
+            std::size_t match = found.size();
+            const auto range = seen.equal_range(h);
+            for (auto it = range.first; it != range.second && match == found.size(); ++it)
+                if (found[it->second].bitmap == c.bitmap)
+                    match = it->second;
+            if (match == found.size()) {
+                seen.emplace(h, found.size());
+                found.push_back(std::move(c));
+                counts.push_back(0);
+            }
+            ++counts[match];
+        }
+    }
+    std::size_t repeated = 0;
+    for (std::size_t i = 0; i < found.size(); ++i)
+        if (counts[i] >= 2)
+            repeated += counts[i] * found[i].bitmap.CountBlack();
+    return repeated * kProbeShare < black;
+}
+
 // The region of w x h pixels of `page` at (x, y); empty when the coded
 // region would pass `limit` bytes.
 std::vector<uint8_t> GenericRegionData(const TJbig2Bitmap& page, int x, int y, int w, int h,
@@ -71,15 +122,9 @@ struct TJbig2Encoder::TState {
     std::vector<TPage> pages;
     TJbig2ComponentFinder finder;
 
-    static uint64_t Hash(const TJbig2Bitmap& b)
-    {
-        const std::string_view bytes(reinterpret_cast<const char*>(b.Bits().data()), b.Bits().size());
-        return std::hash<std::string_view>{}(bytes) ^ (uint64_t(b.Width()) << 40) ^ (uint64_t(b.Height()) << 20);
-    }
-
     int ClassOf(TJbig2Bitmap&& bitmap)
     {
-        const uint64_t h = Hash(bitmap);
+        const uint64_t h = BitmapHash(bitmap);
         const auto range = byHash.equal_range(h);
         for (auto it = range.first; it != range.second; ++it) {
             TClass& c = classes[std::size_t(it->second)];
@@ -109,7 +154,7 @@ void TJbig2Encoder::AddPage(int width, int height, const uint8_t* rows, std::siz
     if (stride < (std::size_t(width) + 7) / 8)
         throw EVelmaroError("JBIG2: row stride shorter than the width");
     TState::TPage page{TJbig2Bitmap(width, height, rows, stride), {}};
-    if (FOptions.symbols) {
+    if (FOptions.symbols && !FewRepeats(page.bitmap, FState->finder, FOptions.maxSymbolSize)) {
         for (TJbig2Component& c : FState->finder.Find(page.bitmap, FOptions.maxSymbolSize))
             page.placements.push_back({FState->ClassOf(std::move(c.bitmap)), c.x, c.y});
     }

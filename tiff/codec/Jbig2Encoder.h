@@ -15,7 +15,9 @@
 //    region holds every other pixel. Symbols are tried only on pages where
 //    the repeated pixels are a tenth of the black ones or more, and a page
 //    whose symbol coding is not smaller than generic coding of the whole
-//    page is coded generic.
+//    page is coded generic. A page of 1024 rows or more whose four probe
+//    bands (a quarter of it) repeat less than a twentieth of their black
+//    pixels is coded generic without its components being looked for.
 //  - Bad arguments (empty page, short stride) throw EVelmaroError. The pages
 //    are held until Finish(), about a byte per eight pixels each.
 #include <cstddef>
