@@ -57,26 +57,27 @@ bool HasText(Pix* binary)
     return marks >= 40 && 2 * textInk >= allInk;
 }
 
-// Turns a 24-bit page without alpha counter-clockwise by `radians` about its
-// centre, same size, bilinear, white where the turned page brings in
-// nothing. Leptonica's area map turn of the same page took twenty times as
-// long as writing the page out, most of it in its grey or colour copy and
-// back; this reads and writes our own rows once, in 8-bit fixed-point
-// weights, the source position stepped along each row in 16.16 fixed point.
-TIEBitmap TurnColour(const TIEBitmap& page, double radians)
+// Writes `out`, the 24-bit page turned counter-clockwise by the angle whose
+// cosine and sine are c and s about the page's centre: bilinear, in 8-bit
+// fixed-point weights, the source position stepped along each row in 16.16
+// fixed point, white where the turned page brings in nothing. A grey page
+// (all three channels alike) is read from one channel and written to three.
+template <bool Grey>
+void TurnRows(const TIEBitmap& page, TIEBitmap& out, double c, double s)
 {
+    constexpr int kChannels = Grey ? 1 : 3;
     const int w = page.Width(), h = page.Height();
-    TIEBitmap out;
-    out.AllocateForDecoder(w, h, TIEPixelFormat::ie24RGB);
-    out.DpiX = page.DpiX;
-    out.DpiY = page.DpiY;
-    const double c = std::cos(radians), s = std::sin(radians);
     const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
     constexpr double kOne = 65536.0;
     const int64_t stepX = std::llround(c * kOne), stepY = std::llround(s * kOne);
     // A neighbour off the page counts as white paper.
     const auto at = [&](int x, int y, int ch) -> int {
         return x < 0 || y < 0 || x >= w || y >= h ? 255 : page.Scanline(y)[3 * x + ch];
+    };
+    const auto put = [](uint8_t* dst, int ch, int top, int bottom, int wy) {
+        const auto v = uint8_t((top * (256 - wy) + bottom * wy + 32768) >> 16);
+        if (Grey) dst[0] = dst[1] = dst[2] = v;
+        else dst[ch] = v;
     };
     for (int y = 0; y < h; ++y) {
         // The source of (x, y) is the turn back: (c dx - s dy, s dx + c dy).
@@ -90,23 +91,32 @@ TIEBitmap TurnColour(const TIEBitmap& page, double radians)
             if (ix >= 0 && iy >= 0 && ix < w - 1 && iy < h - 1) {
                 const uint8_t* p0 = page.Scanline(int(iy)) + 3 * ix;
                 const uint8_t* p1 = page.Scanline(int(iy) + 1) + 3 * ix;
-                for (int ch = 0; ch < 3; ++ch) {
-                    const int top = p0[ch] * (256 - wx) + p0[ch + 3] * wx;
-                    const int bottom = p1[ch] * (256 - wx) + p1[ch + 3] * wx;
-                    dst[ch] = uint8_t((top * (256 - wy) + bottom * wy + 32768) >> 16);
-                }
+                for (int ch = 0; ch < kChannels; ++ch)
+                    put(dst, ch, p0[ch] * (256 - wx) + p0[ch + 3] * wx, p1[ch] * (256 - wx) + p1[ch + 3] * wx, wy);
             } else if (ix < -1 || iy < -1 || ix >= w || iy >= h) {
                 dst[0] = dst[1] = dst[2] = 255;
             } else {
                 const int x0 = int(ix), y0 = int(iy);
-                for (int ch = 0; ch < 3; ++ch) {
-                    const int top = at(x0, y0, ch) * (256 - wx) + at(x0 + 1, y0, ch) * wx;
-                    const int bottom = at(x0, y0 + 1, ch) * (256 - wx) + at(x0 + 1, y0 + 1, ch) * wx;
-                    dst[ch] = uint8_t((top * (256 - wy) + bottom * wy + 32768) >> 16);
-                }
+                for (int ch = 0; ch < kChannels; ++ch)
+                    put(dst, ch, at(x0, y0, ch) * (256 - wx) + at(x0 + 1, y0, ch) * wx,
+                        at(x0, y0 + 1, ch) * (256 - wx) + at(x0 + 1, y0 + 1, ch) * wx, wy);
             }
         }
     }
+}
+
+// A 24-bit page without alpha turned counter-clockwise by `radians`, same
+// size. Leptonica's area map turn of the same page took twenty times as long
+// as writing the page out, most of it in its grey or colour copy and back;
+// this reads and writes our own rows once.
+TIEBitmap TurnColour(const TIEBitmap& page, double radians)
+{
+    TIEBitmap out;
+    out.AllocateForDecoder(page.Width(), page.Height(), TIEPixelFormat::ie24RGB);
+    out.DpiX = page.DpiX;
+    out.DpiY = page.DpiY;
+    if (page.IsGrayScale()) TurnRows<true>(page, out, std::cos(radians), std::sin(radians));
+    else TurnRows<false>(page, out, std::cos(radians), std::sin(radians));
     return out;
 }
 
