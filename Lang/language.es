@@ -211,3 +211,32 @@ dlgOpenFileType='Tipo de archivo:'
 PageDamagedMark='Esta página está dañada; muestra lo que se pudo leer: '
 //frmSaveCompression
 cmpJBIG2='JBIG2'
+//frmCleanup
+hiCleanup=
+chkCleanDeskew=
+chkCleanUpright=
+chkCleanBlank=
+btnCleanSelected=
+btnCleanAll=
+frmCleanupCaption=
+CleanupFailed=
+CleanupNotePage=
+CleanupNoteBlank=
+CleanupSkewLittleText=
+CleanupSkewUnsure=
+CleanupSkewStraight=
+CleanupUprightLittleText=
+CleanupUprightUnsure=
+CleanupUprightAlready=
+CleanupSummaryStraightened=
+CleanupSummaryTurned=
+CleanupSummaryBlank=
+BlankPageMark=
+chkitemScanCleanup=
+chkitemScanCleanupHint=
+//frmSaveOcr
+cbSaveOcr='Permitir buscar en el texto (OCR)'
+lbOcrLanguages='Idiomas del texto:'
+OcrNoLanguageChosen='El reconocimiento de texto está activado, pero no hay ningún idioma marcado. Marque los idiomas de las páginas o desactive el reconocimiento de texto.'
+SaveProgressRecognising='Reconociendo la página %1 / %2'
+cbSaveAdaptiveBW='Adaptativo (sigue el papel)'

@@ -211,3 +211,32 @@ dlgOpenFileType='Тип файлов:'
 PageDamagedMark='Эта страница повреждена; показано то, что удалось прочитать: '
 //frmSaveCompression
 cmpJBIG2='JBIG2'
+//frmCleanup
+hiCleanup=
+chkCleanDeskew=
+chkCleanUpright=
+chkCleanBlank=
+btnCleanSelected=
+btnCleanAll=
+frmCleanupCaption=
+CleanupFailed=
+CleanupNotePage=
+CleanupNoteBlank=
+CleanupSkewLittleText=
+CleanupSkewUnsure=
+CleanupSkewStraight=
+CleanupUprightLittleText=
+CleanupUprightUnsure=
+CleanupUprightAlready=
+CleanupSummaryStraightened=
+CleanupSummaryTurned=
+CleanupSummaryBlank=
+BlankPageMark=
+chkitemScanCleanup=
+chkitemScanCleanupHint=
+//frmSaveOcr
+cbSaveOcr='Сделать текст доступным для поиска (OCR)'
+lbOcrLanguages='Языки текста:'
+OcrNoLanguageChosen='Распознавание текста включено, но не отмечен ни один язык. Отметьте языки страниц или выключите распознавание текста.'
+SaveProgressRecognising='Распознавание страницы %1 / %2'
+cbSaveAdaptiveBW='Адаптивный (по бумаге)'

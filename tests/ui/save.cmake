@@ -16,3 +16,9 @@ add_executable(test_saveexport test_saveexport.cpp)
 target_link_libraries(test_saveexport PRIVATE velmaro_uisave Qt6::Test TIFF::TIFF)
 add_test(NAME test_saveexport COMMAND test_saveexport)
 set_tests_properties(test_saveexport PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+
+# Text recognition from the card: drawn pages read back with pdftotext.
+add_executable(test_saveocr test_saveocr.cpp)
+target_link_libraries(test_saveocr PRIVATE velmaro_uisave Qt6::Test)
+add_test(NAME test_saveocr COMMAND test_saveocr)
+set_tests_properties(test_saveocr PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

@@ -319,7 +319,7 @@ TEST(SaveCardModel, SettingsSurviveARestart)
         "SaveCompressPDF=2", "SaveMultiPageTIFF=FALSE", "SaveColorPaperTIFF=2", "SaveBlackTresholdTIFF=172",
         "SaveDPITIFF=5", "SaveCompressTIFF=2", "SaveQualityJPEG=4", "SaveColorPaperJPEG=1",
         "SaveBlackTresholdJPEG=172", "SaveDPIJPEG=1", "SaveColorPaperPNG=0", "SaveBlackTresholdPNG=30",
-        "SaveOcrPDF=FALSE", "SaveOcrLanguages=eng"};
+        "SaveOcrPDF=FALSE", "SaveOcrLanguages=eng", "SaveBlackWhiteMethod=THRESHOLD"};
     EXPECT_EQ(first.wv.paramsINI().Lines(), expected);
 
     // A new run reads the same choices back.
@@ -434,6 +434,36 @@ TEST(SaveCardModel, OcrKeysReadAndWrittenBack)
         const TParamsList& list = c.wv.paramsINI();
         EXPECT_EQ((QStringList{list.Values("SaveOcrPDF"), list.Values("SaveOcrLanguages")}), k.written);
     }
+}
+
+TEST(SaveCardModel, BlackWhiteMethodKeyIsThresholdUnlessAdaptive)
+{
+    const struct {
+        QStringList stored;
+        bool adaptive;
+        const char* written;
+    } cases[] = {
+        {{}, false, "THRESHOLD"},
+        {{"SaveBlackWhiteMethod= adaptive "}, true, "ADAPTIVE"},
+        {{"SaveBlackWhiteMethod=ADAPTIVELY"}, false, "THRESHOLD"},
+    };
+    for (const auto& k : cases) {
+        Card c(k.stored);
+        c.model.ReadSaveAs();
+        EXPECT_EQ(c.model.AdaptiveBW(), k.adaptive) << k.stored.join(' ').toStdString();
+        c.model.WriteSaveAs({});
+        EXPECT_EQ(c.wv.paramsINI().Values("SaveBlackWhiteMethod"), k.written);
+    }
+    // A choice made on the card is written and read back.
+    Card first;
+    first.model.ReadSaveAs();
+    const int previews = first.previews;
+    first.model.cbSaveAdaptiveBWClick(true);
+    EXPECT_GT(first.previews, previews) << "the page view shows the page as it will be saved";
+    first.model.WriteSaveAs({});
+    Card second(first.wv.paramsINI().Lines());
+    second.model.ReadSaveAs();
+    EXPECT_TRUE(second.model.AdaptiveBW());
 }
 
 TEST(SaveCardModel, KeysMatchWithoutRegardToCase)

@@ -7,6 +7,7 @@
 
 #include <TIOPDFPaperSize.h>
 #include <TLocalizer.h>
+#include <TOcrLanguages.h>
 #include <TmdVelmaroWorkValue.h>
 
 #include <QAbstractItemView>
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -109,6 +111,8 @@ TSaveCard::TSaveCard(TmdVelmaroWorkValue& workValue, QWidget* parent)
     tbThreshold->setSizePolicy(stretch);
     seThreshold = Named<QSpinBox>("seThreshold", this);
     seThreshold->setRange(0, 255);
+    cbSaveAdaptiveBW = Named<QCheckBox>("cbSaveAdaptiveBW", this);
+    cbSaveAdaptiveBW->setText(QStringLiteral("Adaptive (follows the paper)"));
 
     lbResolution = Named<QLabel>("lbResolution", this);
     lbResolution->setText(QStringLiteral("Resolution:"));
@@ -136,12 +140,31 @@ TSaveCard::TSaveCard(TmdVelmaroWorkValue& workValue, QWidget* parent)
         cbJpgQuality->addItem(QString());
     cbJpgQuality->view()->setMinimumWidth(200);
 
+    cbSaveOcr = Named<QCheckBox>("cbSaveOcr", this);
+    cbSaveOcr->setText(QStringLiteral("Make text searchable (OCR)"));
+    lbOcrLanguages = Named<QLabel>("lbOcrLanguages", this);
+    lbOcrLanguages->setText(QStringLiteral("Text languages:"));
+    lstOcrLanguages = Named<QListWidget>("lstOcrLanguages", this);
+    QStringList languages;
+    for (const std::string& code : TOcrLanguages::Installed())
+        languages << QString::fromStdString(code);
+    FModel.SetOcrLanguageItems(languages);
+    for (const QString& code : languages) {
+        auto* item = new QListWidgetItem(code, lstOcrLanguages);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    // A few rows show; more scroll.
+    lstOcrLanguages->setFixedHeight(lstOcrLanguages->fontMetrics().height() * 4 + 12);
+
     btnSave = Named<QPushButton>("btnSave", this);
     btnSave->setText(QStringLiteral("Save"));
     btnSave->setMinimumHeight(32);
 
     FRows[static_cast<int>(TSaveRow::Color)] = OptionRow(this, lbColor, {cmbSaveColor});
     FRows[static_cast<int>(TSaveRow::Threshold)] = OptionRow(this, lbThreshold, {tbThreshold, seThreshold});
+    cbSaveAdaptiveBW->setParent(Row(TSaveRow::Threshold));
+    Row(TSaveRow::Threshold)->layout()->addWidget(cbSaveAdaptiveBW);
     FRows[static_cast<int>(TSaveRow::Resolution)] = OptionRow(this, lbResolution, {cmbSaveDPI});
     FRows[static_cast<int>(TSaveRow::Compression)] = OptionRow(this, lbComression, {cmbSaveCompression});
     FRows[static_cast<int>(TSaveRow::PaperSize)] = OptionRow(this, lbPaperSize, {cmbSavePaperSize});
@@ -157,6 +180,8 @@ TSaveCard::TSaveCard(TmdVelmaroWorkValue& workValue, QWidget* parent)
     layout->addWidget(giImageOption);
     for (QWidget* row : FRows)
         layout->addWidget(row);
+    layout->addWidget(OptionRow(this, nullptr, {cbSaveOcr}));
+    layout->addWidget(OptionRow(this, lbOcrLanguages, {lstOcrLanguages}));
     layout->addSpacing(6);
     layout->addWidget(btnSave);
     layout->addStretch(1);
@@ -185,6 +210,12 @@ TSaveCard::TSaveCard(TmdVelmaroWorkValue& workValue, QWidget* parent)
             follow([this](bool on) { FModel.cbSaveMiltiPagePDFClick(on); }));
     connect(tbThreshold, &QSlider::valueChanged, this, follow([this](int v) { FModel.ThresholdChange(v); }));
     connect(seThreshold, &QSpinBox::valueChanged, this, follow([this](int v) { FModel.ThresholdChange(v); }));
+    connect(cbSaveAdaptiveBW, &QCheckBox::toggled, this,
+            follow([this](bool on) { FModel.cbSaveAdaptiveBWClick(on); }));
+    connect(cbSaveOcr, &QCheckBox::toggled, this, follow([this](bool on) { FModel.cbSaveOcrClick(on); }));
+    connect(lstOcrLanguages, &QListWidget::itemChanged, this, follow([this](QListWidgetItem* item) {
+                FModel.lstOcrLanguagesClick(lstOcrLanguages->row(item), item->checkState() == Qt::Checked);
+            }));
     connect(btnSave, &QPushButton::clicked, this, &TSaveCard::btnSaveClick);
 
     // The paper sizes the PDF writer knows, by name, in its order.
@@ -210,6 +241,9 @@ void TSaveCard::GoLocalize()
     cbSaveMiltiPagePDF->setText(LocalizeText(QStringLiteral("cbSaveMiltiPagePDF")));
     lbThreshold->setText(LocalizeText(QStringLiteral("lbThreshold")));
     btnSave->setText(LocalizeText(QStringLiteral("btnSave")));
+    cbSaveAdaptiveBW->setText(LocalizeText(QStringLiteral("cbSaveAdaptiveBW")));
+    cbSaveOcr->setText(LocalizeText(QStringLiteral("cbSaveOcr")));
+    lbOcrLanguages->setText(LocalizeText(QStringLiteral("lbOcrLanguages")));
     const QString description = LocalizeText(QStringLiteral("descriptionImageFormat"));
     for (int i = 0; i < fddSaveAS->count(); ++i)
         fddSaveAS->setItemData(i, description, TFormatItemDelegate::DescriptionRole);
@@ -258,6 +292,10 @@ void TSaveCard::btnSaveClick()
 {
     if (!FHost || !FHost->PageViewHasPage() || FHost->CheckedPageCount() <= 0)
         return;
+    if (!FModel.OcrChoiceComplete()) {
+        FHost->ShowError(this, QStringLiteral("OcrNoLanguageChosen"), QString());
+        return;
+    }
     TfrmSaveAs dialog(FWV, *FHost, FModel, window());
     dialog.exec();
 }
@@ -295,5 +333,15 @@ void TSaveCard::SyncControls()
     cbJpgQuality->setCurrentIndex(FModel.QualityIndex());
     tbThreshold->setValue(FModel.Threshold());
     seThreshold->setValue(FModel.Threshold());
+    // The fixed threshold is unused while the adaptive one is chosen.
+    cbSaveAdaptiveBW->setChecked(FModel.AdaptiveBW());
+    tbThreshold->setEnabled(!FModel.AdaptiveBW());
+    seThreshold->setEnabled(!FModel.AdaptiveBW());
+    cbSaveOcr->setEnabled(FModel.OcrEnabled());
+    cbSaveOcr->setChecked(FModel.Ocr());
+    lbOcrLanguages->setEnabled(FModel.OcrEnabled() && FModel.Ocr());
+    lstOcrLanguages->setEnabled(FModel.OcrEnabled() && FModel.Ocr());
+    for (int i = 0; i < lstOcrLanguages->count(); ++i)
+        lstOcrLanguages->item(i)->setCheckState(FModel.OcrLanguageChecked(i) ? Qt::Checked : Qt::Unchecked);
     FSyncing = was;
 }

@@ -9,6 +9,8 @@
 //   LoadOption()       the start-up step of the one-file box (params.ini)
 //   ReadSaveAs()       at start-up, after the general settings
 //   FullDropDownItem1Change()  when the card is opened
+//   btnSaveClick()     Save: refuses recognition without a language, else
+//                      opens the save dialog
 //   WriteSaveAs()      at shut-down, before the settings file is saved
 // Everything runs on the user-interface thread.
 #include "TSaveCardModel.h"
@@ -19,6 +21,7 @@ class ISaveCardHost;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QListWidget;
 class QPushButton;
 class QSlider;
 class QSpinBox;
@@ -51,6 +54,7 @@ public:
     QLabel* lbThreshold = nullptr;
     QSlider* tbThreshold = nullptr;
     QSpinBox* seThreshold = nullptr;
+    QCheckBox* cbSaveAdaptiveBW = nullptr;
     QLabel* lbResolution = nullptr;
     QComboBox* cmbSaveDPI = nullptr;
     QLabel* lbComression = nullptr;
@@ -60,6 +64,11 @@ public:
     QCheckBox* cbSaveMiltiPagePDF = nullptr;
     QLabel* lbQuality = nullptr;
     QComboBox* cbJpgQuality = nullptr;
+    // Text recognition: the check item and the installed languages, each
+    // item checkable.
+    QCheckBox* cbSaveOcr = nullptr;
+    QLabel* lbOcrLanguages = nullptr;
+    QListWidget* lstOcrLanguages = nullptr;
     QPushButton* btnSave = nullptr;
 
 private:

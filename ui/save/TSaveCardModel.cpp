@@ -198,6 +198,13 @@ void TSaveCardModel::lstOcrLanguagesClick(int index, bool checked)
         FOcrTicked << code;
 }
 
+void TSaveCardModel::cbSaveAdaptiveBWClick(bool checked)
+{
+    FAdaptiveBW = checked;
+    if (OnPreviewChanged)
+        OnPreviewChanged();
+}
+
 void TSaveCardModel::SetThresholdShown(int value) { FThreshold = std::clamp(value, 0, 255); }
 
 void TSaveCardModel::UpdateSaveAs()
@@ -275,6 +282,7 @@ TScanPanelSettings TSaveCardModel::ReadSaveAs()
     const TSaveSettingsKeys::TOcrChoice ocr = TSaveSettingsKeys::ReadOcrKeys(FWV);
     FOcr = ocr.On;
     FOcrTicked = ocr.Languages;
+    FAdaptiveBW = TSaveSettingsKeys::ReadAdaptiveKey(FWV);
     SelectFormat(format);
     UpdateSaveAs();
     return scan;
@@ -287,4 +295,5 @@ void TSaveCardModel::WriteSaveAs(const TScanPanelSettings& scan)
     TSaveSettingsKeys::WriteKeys(FWV, scan);
     // The languages as shown: one whose data has gone is dropped.
     TSaveSettingsKeys::WriteOcrKeys(FWV, {FOcr, OcrLanguages()});
+    TSaveSettingsKeys::WriteAdaptiveKey(FWV, FAdaptiveBW);
 }

@@ -41,6 +41,9 @@ public:
     bool MultiPage() const { return FMultiPage; }
     int QualityIndex() const { return FQualityIndex; }
     int Threshold() const { return FThreshold; }
+    // Black and white by a local threshold that follows the paper instead of
+    // Threshold(), in every format.
+    bool AdaptiveBW() const { return FAdaptiveBW; }
     bool RowVisible(TSaveRow row) const { return FRowVisible[static_cast<int>(row)]; }
 
     // Text recognition, which only a PDF carries (its invisible text layer).
@@ -81,6 +84,7 @@ public:
     void cbSaveMiltiPagePDFClick(bool checked);
     // tbThresholdChange and seThresholdChange: both controls show value.
     void ThresholdChange(int value);
+    void cbSaveAdaptiveBWClick(bool checked);
     void cbSaveOcrClick(bool checked);
     void lstOcrLanguagesClick(int index, bool checked);
 
@@ -114,6 +118,7 @@ private:
     bool FMultiPage = false;
     int FQualityIndex = 1;
     int FThreshold = 100;
+    bool FAdaptiveBW = false;
     bool FRowVisible[SaveRowCount] = {true, true, true, true, true, true, true};
     QStringList FOcrItems;
     bool FOcr = false;

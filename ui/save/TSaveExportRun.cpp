@@ -24,7 +24,7 @@ void TSaveExportRun::Feedback::Progress(int done, int total)
                 return;
             run->FProgress->setMaximum(std::max(total, 1));
             run->FProgress->setValue(std::clamp(done, 0, std::max(total, 1)));
-            run->FProgress->setLabelText(QStringLiteral("%1 / %2").arg(done).arg(total));
+            run->FProgress->setLabelText(run->PageText.arg(done).arg(total));
         },
         Qt::QueuedConnection);
 }
@@ -63,7 +63,7 @@ bool TSaveExportRun::Run(const Job& job)
     progress.setObjectName(QStringLiteral("SaveProgress"));
     progress.setWindowTitle(LocalizeText(QStringLiteral("frmSaveCaption")));
     progress.setCancelButtonText(LocalizeText(QStringLiteral("bntSaveCancel")));
-    progress.setLabelText(QStringLiteral("0 / 0"));
+    progress.setLabelText(PageText.arg(0).arg(0));
     progress.setRange(0, 0);
     progress.setMinimumDuration(0);
     progress.setAutoClose(false);

@@ -5,7 +5,9 @@
 // The job runs on the worker thread and talks back only through the
 // thread-safe calls below; everything else here runs on the user-interface
 // thread. Cancel only raises a flag: the job finishes the file it is writing
-// and stops, so files already written stay whole.
+// and stops, so files already written stay whole. The same flag is watched
+// by page loads and text recognition (TLoadCancel) for the length of the
+// run, so these stop in the middle of a page.
 #include <QObject>
 #include <QString>
 
@@ -41,6 +43,10 @@ public:
     bool Run(const Job& job);
     const QString& Error() const { return FError; }
     bool WasCancelled() const { return FCancelled.load(); }
+
+    // The progress label with %1 for the page and %2 for the count ("%1 / %2"
+    // unless set); set it before Run.
+    QString PageText = QStringLiteral("%1 / %2");
 
     // Called on the user-interface thread after each file.
     std::function<void(const QString& path)> OnFileWritten;

@@ -42,6 +42,7 @@ const char* const kFormatKey = "SaveFileEXT";
 const char* const kOcrKey = "SaveOcrPDF";
 const char* const kOcrLanguagesKey = "SaveOcrLanguages";
 const char* const kOcrLanguagesDefault = "eng";
+const char* const kMethodKey = "SaveBlackWhiteMethod";
 const char* const kScanCheckKeys[] = {"chkitemFeederEnabled", "chkitemDuplexScanning", "chkitemShowScannerDialog",
                                       "chkitemVisibleDialog"};
 
@@ -63,7 +64,7 @@ QStringList TSaveSettingsKeys::KeyNames()
         names << Key(k);
     names << Key(kFormatKey);
     ForEachSaveKey([&](const SaveKey& k) { names << Key(k.name); });
-    names << Key(kOcrKey) << Key(kOcrLanguagesKey);
+    names << Key(kOcrKey) << Key(kOcrLanguagesKey) << Key(kMethodKey);
     return names;
 }
 
@@ -155,6 +156,16 @@ void TSaveSettingsKeys::WriteOcrKeys(TmdVelmaroWorkValue& wv, const TOcrChoice& 
     TParamsList& list = wv.paramsINI();
     list.SetValues(Key(kOcrKey), choice.On ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
     list.SetValues(Key(kOcrLanguagesKey), choice.Languages.join(QLatin1Char('+')));
+}
+
+bool TSaveSettingsKeys::ReadAdaptiveKey(const TmdVelmaroWorkValue& wv)
+{
+    return wv.paramsINI().Values(Key(kMethodKey)).trimmed().compare(QLatin1String("ADAPTIVE"), Qt::CaseInsensitive) == 0;
+}
+
+void TSaveSettingsKeys::WriteAdaptiveKey(TmdVelmaroWorkValue& wv, bool adaptive)
+{
+    wv.paramsINI().SetValues(Key(kMethodKey), adaptive ? QStringLiteral("ADAPTIVE") : QStringLiteral("THRESHOLD"));
 }
 
 bool TSaveSettingsKeys::ReadMultiPagePDFCheck(const TmdVelmaroWorkValue& wv)

@@ -40,6 +40,10 @@ public:
     };
     static TOcrChoice ReadOcrKeys(const TmdVelmaroWorkValue& wv);
     static void WriteOcrKeys(TmdVelmaroWorkValue& wv, const TOcrChoice& choice);
+    // How pages become black and white, for every format: SaveBlackWhiteMethod
+    // "THRESHOLD" (the default; anything else but "ADAPTIVE") or "ADAPTIVE".
+    static bool ReadAdaptiveKey(const TmdVelmaroWorkValue& wv);
+    static void WriteAdaptiveKey(TmdVelmaroWorkValue& wv, bool adaptive);
 
     // The start-up rule for the one-file box: "SaveMultiPagePDF" is exactly "1".
     static bool ReadMultiPagePDFCheck(const TmdVelmaroWorkValue& wv);

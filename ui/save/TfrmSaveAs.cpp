@@ -9,7 +9,9 @@
 #include <SaveToPdf.h>
 #include <TScanInfoList.h>
 #include <TLocalizer.h>
+#include <TOcrPage.h>
 #include <TmdVelmaroWorkValue.h>
+#include <VelmaroLog.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
@@ -389,6 +391,9 @@ bool TfrmSaveAs::RunExport()
     // The name box follows the counter after every file, so a later save
     // (now or next time) does not reuse a name.
     run.OnFileWritten = [this](const QString&) { btnSaveIncreaseCounterClick(); };
+    // With recognition the wait is mostly the engines': the label says so.
+    if (!FCard.OcrSetting().isEmpty())
+        run.PageText = LocalizeText(QStringLiteral("SaveProgressRecognising"));
     const bool ok = run.Run(ExportJob());
     if (!ok)
         ShowError(QString(), run.Error());
@@ -405,6 +410,7 @@ TSaveExportRun::Job TfrmSaveAs::ExportJob() const
     settings.SaveFileEXT = Utf8(FWV.FSaveFileEXT);
     settings.SaveColorPaper = Utf8(FWV.FSaveColorPaper);
     settings.ConvertToBWThreshold = FWV.FConvertToBWThreshold;
+    settings.BlackWhiteMethod = FCard.AdaptiveBW() ? TBlackWhiteMethod::Adaptive : TBlackWhiteMethod::Threshold;
     settings.curPDF_Compression = FWV.FcurPDF_Compression;
     settings.SaveSizePaperPDF = Utf8(FWV.FSaveSizePaperPDF);
     settings.SaveDPI = FWV.FSaveDPI;
@@ -414,6 +420,7 @@ TSaveExportRun::Job TfrmSaveAs::ExportJob() const
     settings.TIFFCompressionItem = Utf8(FCard.CompressionText());
     settings.Crop = FHost.CropEnabled();
     settings.PathTmp = Utf8(FWV.Path_Tmp());
+    settings.OcrLanguages = Utf8(FCard.OcrSetting());
 
     TExportNaming naming;
     naming.Folder = Utf8(FolderText());
@@ -433,6 +440,12 @@ TSaveExportRun::Job TfrmSaveAs::ExportJob() const
         callbacks.Progress = [&feedback](int page, int total) { feedback.Progress(page, total); };
         callbacks.Cancelled = [&feedback] { return feedback.Cancelled(); };
         callbacks.FileWritten = [&feedback](const std::string& path) { feedback.FileWritten(FromUtf8(path)); };
+        // A page without text, too small to read or cut short is noted in
+        // the log, by its number; the page itself is still written.
+        callbacks.PageRecognised = [](const TOcrPage& page) {
+            if (!page.Message.empty())
+                qCInfo(lcExport).noquote() << FromUtf8(page.Message);
+        };
         SaveToPdf(*records, tags, settings, naming, callbacks);
     };
 }
