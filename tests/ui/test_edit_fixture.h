@@ -80,6 +80,7 @@ struct TEditFixture {
     int ColorIndex = 2;
     bool BrushActive = false;
     QStringList Errors;
+    QStringList Statuses;
     QString SourceDir;
 
     TEditFixture()
@@ -107,6 +108,7 @@ struct TEditFixture {
         host.SaveColorIndex = [this] { return ColorIndex; };
         host.ShowCurImage = [this] { ShowCurImage(); };
         host.ShowError = [this](const QString& key, const QString& detail) { Errors << key + QLatin1Char(' ') + detail; };
+        host.ShowStatus = [this](const QString& text) { Statuses << text; };
         Editing = std::make_unique<TPageEditing>(host, &EditParent, &BrushParent);
         Editing->Startup();
     }

@@ -2,8 +2,9 @@
 // the Scan card's lists and check items from params.ini and back, the
 // remembered device, the checks before a scan, flatbed and feeder scans
 // (page files, pages arriving while the window runs), the scan area drawn
-// on a prescan, faults and cancelling, and the question before scanned
-// pages would be lost.
+// on a prescan, faults and cancelling, the question before scanned pages
+// would be lost, and the clean-up item that flags a blank page as it
+// arrives (and, when off, leaves every page as the scanner gave it).
 #include "test_scan_support.h"
 #include "MainWindowTestSupport.h"
 
@@ -15,6 +16,7 @@
 #include "TPageListModel.h"
 #include "TPageUndoHistory.h"
 #include "TPageView.h"
+#include "QImageBridge.h"
 #include "TScanCard.h"
 #include "TScanInfo.h"
 #include "TScanProgressDialog.h"
@@ -24,6 +26,7 @@
 #include "TfrmSelectSource.h"
 #include "Tmain.h"
 #include "TmdVelmaroWorkValue.h"
+#include "VelmaroFeatures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,6 +66,8 @@ private slots:
     void cancelKeepsThePagesDelivered();
     void unsavedScannedPagesAreOfferedForSaving();
     void pageKeysChangeNothingDuringAScan();
+    void cleanupItemOnArrival_data();
+    void cleanupItemOnArrival();
 
 private:
     void Start();
@@ -547,3 +552,55 @@ void TestScanWindow::pageKeysChangeNothingDuringAScan()
 
 QTEST_MAIN(TestScanWindow)
 #include "test_scanwindow.moc"
+
+void TestScanWindow::cleanupItemOnArrival_data()
+{
+    QTest::addColumn<bool>("cleanup");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<bool>("flagged");
+    QTest::newRow("off, grid") << false << "Grid" << false;
+    QTest::newRow("off, blank page") << false << "Solid white" << false;
+#if VELMARO_WITH_CLEANUP
+    QTest::newRow("on, blank page") << true << "Solid white" << true;
+#endif
+}
+
+void TestScanWindow::cleanupItemOnArrival()
+{
+    QFETCH(bool, cleanup);
+    QFETCH(QString, picture);
+    QFETCH(bool, flagged);
+    StartWithDevice(false, false, false);
+    // Off until the user turns it on.
+    QVERIFY(!Card().chkitemScanCleanup->isChecked());
+    Card().chkitemScanCleanup->setChecked(cleanup);
+    SetDeviceOptions(Card().Worker(), {{"test-picture", picture.toStdString()}});
+    TModalDriver driver;
+    Card().btnScanClick();
+    QCOMPARE(driver.Texts, QStringList());
+    QCOMPARE(FMain->PageCount(), 1);
+
+    // The page stored is the page the scanner gives for the same settings.
+    QImage direct;
+    Card().Worker().Call([&] {
+        TScanDevice& d = *Card().Worker().Device();
+        d.ApplySettings(Card().AcquisitionSettings());
+        TScanCallbacks callbacks;
+        callbacks.Page = [&](TIEBitmap&& page) {
+            if (direct.isNull())
+                direct = QImageFromBitmap(page);
+        };
+        d.Acquire(callbacks);
+    });
+    QVERIFY(!direct.isNull());
+    QCOMPARE(QImage(ScanDocs() + "0.bmp").convertToFormat(QImage::Format_RGB32),
+             direct.convertToFormat(QImage::Format_RGB32));
+
+    const TPageListModel& pages = *FMain->FPages;
+    QCOMPARE(pages.IsChecked(0), !flagged);
+    QCOMPARE(pages.Blank(0), flagged ? LocalizeText("BlankPageMark") : QString());
+    QCOMPARE(FModule->VelmaroWorkValue().dictionary3()->Items(pages.Tag(0)).Rotate(), 0);
+    Stop();
+    // Stored once the user changes it; never turned on, nothing is stored.
+    QCOMPARE(Param("chkitemScanCleanup"), cleanup ? QStringLiteral("1") : QStringLiteral("<missing>"));
+}

@@ -1,6 +1,5 @@
 #include "TBrushCard.h"
 
-#include "BmpPageFile.h"
 #include "QImageBridge.h"
 #include "TLocalizer.h"
 #include "TPageListModel.h"
@@ -269,6 +268,12 @@ void TBrushCard::ImageEnView1ImageChange()
     // Stored once per stroke, when the stroke ends.
     if (view.Mode() != TPageViewMode::Brush || FTool.Painting())
         return;
+    KeepShownPage();
+}
+
+void TBrushCard::KeepShownPage()
+{
+    TPageView& view = FHost.View();
     const int row = FHost.SelectedRow();
     if (row < 0 || !view.HasPage())
         return;
@@ -285,10 +290,8 @@ void TBrushCard::WriteEditedCopy()
     TScanInfo& r = FHost.RecordOfTag(tag);
     if (!FUndo.CanUndo() && !r.BrushYES())
         return;
-    const QString path = FHost.WorkValue().Path_Tmp() + QString::number(tag) + QStringLiteral(".bmp");
     try {
-        SaveBmpPageFile(BitmapFromQImage(view.Image()), path);
-        r.SetBrushYES(true);
+        FHost.WriteEditedCopy(tag, BitmapFromQImage(view.Image()));
     } catch (const std::exception& e) {
         if (FHost.ShowError)
             FHost.ShowError(QStringLiteral("SMsgDlgError"), QString::fromUtf8(e.what()));
@@ -297,5 +300,10 @@ void TBrushCard::WriteEditedCopy()
 
 void TBrushCard::itmUndoItemClick()
 {
-    FUndo.Undo();
+    if (!FUndo.Undo())
+        return;
+    // On the Brush card the view's change handler keeps the page; on the
+    // other cards (a skew turned back from the Edit card) it is kept here.
+    if (FHost.View().Mode() != TPageViewMode::Brush)
+        KeepShownPage();
 }

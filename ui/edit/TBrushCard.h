@@ -8,7 +8,8 @@
 // its edited copy, "<tag>.bmp" in the tmp folder, which from then on replaces
 // the page's source when it is shown, turned or saved. Every stroke is one
 // step of the page's undo history; Undo takes back the strokes of the shown
-// page, up to the limit the card sets (20).
+// page, up to the limit the card sets (20), and the other edits kept in the
+// same history (a skew turned back by the Edit card's clean-up).
 //
 // The owner calls Startup() once at start-up, GoLocalize() whenever the
 // language is applied, and EnterBrushMode() when the Brush card is chosen and
@@ -90,6 +91,8 @@ public:
 
 private:
     void SizeControlChange(const QString& name);
+    // The shown page into its thumbnail and edited copy.
+    void KeepShownPage();
     void WriteEditedCopy();
 
     TEditHost FHost;

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class TIEBitmap;
 class TPageListModel;
 class TPageView;
 class TScanInfo;
@@ -32,8 +33,16 @@ struct TEditHost {
     std::function<void()> ShowCurImage;
     // An error box: the localized text of `key` followed by `detail`.
     std::function<void(const QString& key, const QString& detail)> ShowError;
+    // A short note in the status bar (may be left empty: no note is shown).
+    std::function<void(const QString& text)> ShowStatus;
 
     // The page record of a page tag, and of the page in a row of the list.
     TScanInfo& RecordOfTag(int tag) const;
     TScanInfo& RecordOfRow(int row) const;
+    // The page's edited copy, "<tag>.bmp" in the tmp folder: once written it
+    // replaces the page's source when the page is shown, turned or saved.
+    QString EditedCopyPath(int tag) const;
+    // Writes the page as its edited copy and marks the record (BrushYES).
+    // Throws EVelmaroError when the file cannot be written.
+    void WriteEditedCopy(int tag, const TIEBitmap& page) const;
 };

@@ -1,10 +1,15 @@
 #include "TPageEditing.h"
 
 #include "TBrushCard.h"
+#include "TCleanupPanel.h"
 #include "TCropFrame.h"
 #include "TEditCard.h"
+#include "TPageCleanup.h"
 #include "TPageRotator.h"
 #include "TPageUndoHistory.h"
+#include "VelmaroFeatures.h"
+
+#include <QLayout>
 
 TPageEditing::TPageEditing(const TEditHost& host, QWidget* editCardParent, QWidget* brushCardParent,
                            QObject* parent)
@@ -15,6 +20,12 @@ TPageEditing::TPageEditing(const TEditHost& host, QWidget* editCardParent, QWidg
     FBrushCard = new TBrushCard(host, *FUndo, brushCardParent);
     FCrop = new TCropFrame(host, *FEditCard, this);
     FRotator = new TPageRotator(host, this);
+    FCleanup = new TPageCleanup(host, *FUndo, *FRotator, this);
+    FCleanupPanel = new TCleanupPanel(host, *FCleanup, *FUndo, [this] { FBrushCard->itmUndoItemClick(); }, FEditCard);
+    FEditCard->layout()->addWidget(FCleanupPanel);
+    // A build without page clean-up offers none.
+    if (!VELMARO_WITH_CLEANUP)
+        FCleanupPanel->hide();
 }
 
 TPageEditing::~TPageEditing() = default;
@@ -25,7 +36,10 @@ void TPageEditing::GoLocalize()
 {
     FEditCard->GoLocalize();
     FBrushCard->GoLocalize();
+    FCleanupPanel->GoLocalize();
 }
+
+void TPageEditing::LoadOption() { FCleanupPanel->LoadOption(); }
 
 void TPageEditing::PageShown(const TScanInfo& record)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // The page-editing tools of the main window in one place: the Edit card
-// (Crop, brightness and contrast), the crop frame on the page view, the
+// (Crop, brightness and contrast, and the "Clean up" items), the crop frame on the page view, the
 // turns of the page list's tool column, the Brush card with its brush, and
 // the undo history of the page shown.
 //
@@ -9,6 +9,7 @@
 // calls:
 //   Startup()               once, at the brush set-up step of start-up
 //   GoLocalize()            whenever the language is applied
+//   LoadOption()            once the settings (params.ini) are read
 //   PageShown(record)       in ShowCurImage, after loading the page image
 //   EnterEditMode(), EnterBrushMode(), EnterSaveMode()   for the modes
 // Everything runs on the user-interface thread.
@@ -17,8 +18,10 @@
 #include <QObject>
 
 class TBrushCard;
+class TCleanupPanel;
 class TCropFrame;
 class TEditCard;
+class TPageCleanup;
 class TPageRotator;
 class TPageUndoHistory;
 class TScanInfo;
@@ -33,6 +36,7 @@ public:
 
     void Startup();
     void GoLocalize();
+    void LoadOption();
     // Steps of showing a page after the page image is in the view: the crop
     // frame from the record with the Crop switch applied, and the Edit card's
     // values from the record.
@@ -47,6 +51,8 @@ public:
     TCropFrame& CropFrame() const { return *FCrop; }
     TPageRotator& Rotator() const { return *FRotator; }
     TPageUndoHistory& UndoHistory() const { return *FUndo; }
+    TPageCleanup& Cleanup() const { return *FCleanup; }
+    TCleanupPanel* CleanupPanel() const { return FCleanupPanel; }
 
 private:
     TEditCard* FEditCard = nullptr;   // owned by its parent widget
@@ -54,4 +60,6 @@ private:
     TCropFrame* FCrop = nullptr;      // owned by this object
     TPageRotator* FRotator = nullptr; // owned by this object
     TPageUndoHistory* FUndo = nullptr; // owned by this object
+    TPageCleanup* FCleanup = nullptr;  // owned by this object
+    TCleanupPanel* FCleanupPanel = nullptr; // owned by the Edit card
 };

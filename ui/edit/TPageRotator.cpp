@@ -52,6 +52,17 @@ void TPageRotator::ImageRotateFULL(bool toRight)
         FHost.ShowError(QStringLiteral("ErrorEncounteredLoadingFile"), errors.trimmed());
 }
 
+bool TPageRotator::TurnRow(int row, int angle, QString& error)
+{
+    const QScopedValueRollback<bool> g(FHost.NoRefre(), true);
+    switch (NormalizeQuarterAngle(angle)) {
+    case 90: return TurnPage(row, false, error);
+    case 180: return TurnPage(row, false, error) && TurnPage(row, false, error);
+    case 270: return TurnPage(row, true, error);
+    default: return true;
+    }
+}
+
 // One page, all or nothing: a page whose edited copy cannot be turned keeps
 // its angle, frame and thumbnail, so that what is shown, the frame and what
 // is saved still agree.
@@ -62,7 +73,7 @@ bool TPageRotator::TurnPage(int row, bool toRight, QString& error)
     TScanInfo& r = FHost.RecordOfTag(tag);
 
     if (r.BrushYES()) {
-        const QString copy = FHost.WorkValue().Path_Tmp() + QString::number(tag) + QStringLiteral(".bmp");
+        const QString copy = FHost.EditedCopyPath(tag);
         try {
             TIEBitmap page = LoadBmpPageFile(copy);
             RotateBitmap(page, toRight ? 270 : 90);

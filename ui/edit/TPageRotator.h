@@ -27,6 +27,11 @@ public:
     // Turns every selected page a quarter turn (clockwise when toRight), in
     // list order, then shows the current page again.
     void ImageRotateFULL(bool toRight);
+    // Turns the page at `row` counter-clockwise by `angle` (0, 90, 180 or
+    // 270) as that many left or right turns of the buttons would, without
+    // showing the page again. False, with the reason in `error`, when its
+    // edited copy could not be turned.
+    bool TurnRow(int row, int angle, QString& error);
 
     // The angle after one more turn: 0, 90, 180 or 270.
     static int NextAngle(int angle, bool toRight);

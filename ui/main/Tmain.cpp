@@ -9,6 +9,7 @@
 #include "TEditCard.h"
 #include "TMessageDlg.h"
 #include "TPageEditing.h"
+#include "TPageCleanup.h"
 #include "TPageRotator.h"
 #include "TSaveCard.h"
 #include "TNewVersionFooter.h"
@@ -248,6 +249,9 @@ void Tmain::CreateScanCard()
     };
     host.ShowError = [this](const QString& key, const QString& detail) { TMessageDlg::Error(this, key, detail); };
     host.ShowStatus = [this](const QString& text) { StBarPanels[5]->setText(text); };
+    host.PageCleaned = [this](const TCleanupReport& report, const TCleanupSettings& steps) {
+        FEditing->Cleanup().ApplyScanned(PageCount() - 1, report, steps);
+    };
     FScanCard = new TScanCard(std::move(host), cardScan);
     static_cast<QVBoxLayout*>(cardScan->layout())->insertWidget(1, FScanCard);
 }
@@ -265,6 +269,7 @@ void Tmain::CreateEditing()
     host.SaveColorIndex = [this] { return FSaveCard->cmbSaveColor->currentIndex(); };
     host.ShowCurImage = [this] { ShowCurImage(); };
     host.ShowError = [this](const QString& key, const QString& detail) { TMessageDlg::Error(this, key, detail); };
+    host.ShowStatus = [this](const QString& text) { StBarPanels[5]->setText(text); };
     FEditing = new TPageEditing(host, cardEdit, cardBrush, this);
     auto* edit = static_cast<QVBoxLayout*>(cardEdit->layout());
     edit->insertWidget(1, FEditing->EditCard());
@@ -655,6 +660,7 @@ void Tmain::LoadOption()
 {
     FSaveCard->LoadOption();
     FScanCard->LoadOption();
+    FEditing->LoadOption();
 }
 
 QString Tmain::GetMyDoc()

@@ -1,11 +1,13 @@
 #include "TScanCard.h"
 
 #include "ScanCapabilities.h"
+#include "TCleanupChoice.h"
 #include "TLocalizer.h"
 #include "TScanDevice.h"
 #include "TScanProgressDialog.h"
 #include "TScanWorker.h"
 #include "TWorkerOptionAccess.h"
+#include "VelmaroFeatures.h"
 #include "TfrmPreview.h"
 #include "TfrmScannerOptions.h"
 #include "TfrmSelectSource.h"
@@ -30,6 +32,7 @@
 namespace {
 
 const QString kDeviceKey = QStringLiteral("ScanDevice");
+const QString kCleanupKey = QStringLiteral("chkitemScanCleanup");
 
 template <class T>
 T* Named(const char* name, QWidget* parent)
@@ -172,6 +175,9 @@ TScanCard::TScanCard(TScanCardHost host, QWidget* parent) : QWidget(parent), FHo
     chkitemVisibleDialog = Named<QCheckBox>("chkitemVisibleDialog", this);
     for (QCheckBox* c : {chkitemFeederEnabled, chkitemDuplexScanning, chkitemShowScannerDialog, chkitemVisibleDialog})
         c->setChecked(true);
+    chkitemScanCleanup = Named<QCheckBox>("chkitemScanCleanup", this);
+    // A build without page clean-up offers none.
+    chkitemScanCleanup->setVisible(VELMARO_WITH_CLEANUP);
     // Shown once the device is known to have a duplex feeder.
     chkitemDuplexScanning->setVisible(false);
 
@@ -196,6 +202,7 @@ TScanCard::TScanCard(TScanCardHost host, QWidget* parent) : QWidget(parent), FHo
     l->addWidget(chkitemDuplexScanning);
     l->addWidget(chkitemShowScannerDialog);
     l->addWidget(chkitemVisibleDialog);
+    l->addWidget(chkitemScanCleanup);
 
     GoLocalize();
     lstdispmode->setCurrentIndex(1);
@@ -205,6 +212,9 @@ TScanCard::TScanCard(TScanCardHost host, QWidget* parent) : QWidget(parent), FHo
     connect(btnPreview, &QPushButton::clicked, this, &TScanCard::btnPreviewClick);
     connect(btnitemcurscannerButton, &QToolButton::clicked, this, &TScanCard::btnitemcurscannerItemButtonClick);
     connect(chkitemVisibleDialog, &QCheckBox::clicked, this, &TScanCard::chkitemVisibleDialogItemClick);
+    connect(chkitemScanCleanup, &QCheckBox::toggled, this, [this](bool on) {
+        FHost.WorkValue().paramsINI().SetValues(kCleanupKey, on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
 }
 
 TScanCard::~TScanCard()
@@ -226,6 +236,8 @@ void TScanCard::GoLocalize()
     chkitemDuplexScanning->setText(LocalizeText(QStringLiteral("chkitemDuplexScanning")));
     chkitemShowScannerDialog->setText(LocalizeText(QStringLiteral("chkitemShowScannerDialog")));
     chkitemVisibleDialog->setText(LocalizeText(QStringLiteral("chkitemVisibleDialog")));
+    chkitemScanCleanup->setText(LocalizeText(QStringLiteral("chkitemScanCleanup")));
+    chkitemScanCleanup->setToolTip(LocalizeText(QStringLiteral("chkitemScanCleanupHint")));
 
     const int color = lstdispmode->currentIndex();
     const QSignalBlocker block(lstdispmode);
@@ -264,6 +276,8 @@ void TScanCard::FillResolutionList()
 void TScanCard::LoadOption()
 {
     FDeviceName = FHost.WorkValue().paramsINI().Values(kDeviceKey).trimmed();
+    const QSignalBlocker block(chkitemScanCleanup);
+    chkitemScanCleanup->setChecked(FHost.WorkValue().paramsINI().Values(kCleanupKey).trimmed() == QLatin1String("1"));
     RefreshSourceInfo();
 }
 
@@ -481,12 +495,34 @@ bool TScanCard::Acquire()
     bool cancelled = false;
     auto outcome = std::make_shared<TScanOutcome>();
     TScanCallbacks callbacks;
+    // The clean-up steps run where the pages arrive, on the worker thread;
+    // one object for the scan, so the orientation engine is made once.
+    std::shared_ptr<TCleanupSteps> steps;
+    if (chkitemScanCleanup->isChecked()) {
+        const TCleanupChoice choice = TCleanupChoice::Load(FHost.WorkValue().paramsINI());
+        if (choice.Any())
+            steps = std::make_shared<TCleanupSteps>(choice.Settings());
+    }
     // Both run on the worker thread and hand over to this thread in order.
-    callbacks.Page = [this](TIEBitmap&& page) {
+    callbacks.Page = [this, steps](TIEBitmap&& page) {
         auto p = std::make_shared<TIEBitmap>(std::move(page));
-        FWorker->ToUi([this, p] {
+        std::shared_ptr<TCleanupReport> report;
+        QString failure;
+        if (steps) {
+            try {
+                report = std::make_shared<TCleanupReport>(steps->Apply(*p, false));
+            } catch (const std::exception& e) {
+                // The page is kept as it came; the reason goes to the status bar.
+                failure = QString::fromUtf8(e.what());
+            }
+        }
+        FWorker->ToUi([this, p, steps, report, failure] {
             ++FPagesThisScan;
             FHost.StorePage(*p, p->DpiX, p->DpiY);
+            if (report && FHost.PageCleaned)
+                FHost.PageCleaned(*report, steps->Settings());
+            if (!failure.isEmpty() && FHost.ShowStatus)
+                FHost.ShowStatus(LocalizeText(QStringLiteral("CleanupFailed")) + failure);
             emit PageStored(FPagesThisScan);
         });
     };

@@ -8,7 +8,12 @@
 // operation until the scan has ended. CancelScan may be called while it
 // waits (the progress dialog's Cancel, or the window being closed).
 //
-// The selected device's SANE name is kept in params.ini under "ScanDevice".
+// With "clean up each page as it arrives" on, the clean-up steps chosen on
+// the Edit card run on each page on the worker thread, before the page is
+// handed over; what they found is recorded through the host (PageCleaned).
+//
+// The selected device's SANE name is kept in params.ini under "ScanDevice",
+// the clean-up item under "chkitemScanCleanup" (off unless stored as 1).
 // Everything here runs on the user-interface thread.
 #include "TScanCardHost.h"
 #include "TScanPanelSettings.h"
@@ -48,7 +53,7 @@ public:
     ~TScanCard() override;
 
     void GoLocalize();
-    // Reads the remembered device from params.ini.
+    // Reads the remembered device and the clean-up item from params.ini.
     void LoadOption();
 
     // The choices stored with the save settings: applied after they are
@@ -101,6 +106,7 @@ public:
     QCheckBox* chkitemDuplexScanning = nullptr;
     QCheckBox* chkitemShowScannerDialog = nullptr;
     QCheckBox* chkitemVisibleDialog = nullptr;
+    QCheckBox* chkitemScanCleanup = nullptr;
 
 signals:
     // A page of the running scan was stored (its number in this scan, from 1).

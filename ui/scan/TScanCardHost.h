@@ -10,12 +10,18 @@
 
 class TIEBitmap;
 class TmdVelmaroWorkValue;
+struct TCleanupReport;
+struct TCleanupSettings;
 
 struct TScanCardHost {
     std::function<TmdVelmaroWorkValue&()> WorkValue;
     // Stores one delivered page as a page file and appends it to the page
     // list (the window's StoreAcquiredPage).
     std::function<void(const TIEBitmap& page, int dpiX, int dpiY)> StorePage;
+    // After StorePage, for a page cleaned up as it arrived: records what
+    // the steps found for the page just stored (its quarter turn as its
+    // angle, a blank page marked and unchecked). May be left empty.
+    std::function<void(const TCleanupReport& report, const TCleanupSettings& steps)> PageCleaned;
     // Shows the selected page (the window's ShowCurImage).
     std::function<void()> ShowCurImage;
     // While a scan runs the window takes no other page operation.

@@ -23,7 +23,13 @@ QVariant TPageListModel::data(const QModelIndex& index, int role) const
     case InfoTextRole: return it.InfoText;
     case StateRole: return int(it.State);
     case DamageRole: return it.Damage;
-    case Qt::ToolTipRole: return it.Damage.isEmpty() ? QVariant() : QVariant(it.Damage);
+    case BlankRole: return it.Blank;
+    case Qt::ToolTipRole: {
+        QString tip = it.Damage;
+        if (!it.Blank.isEmpty())
+            tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + it.Blank;
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
     default: return {};
     }
 }
@@ -115,19 +121,28 @@ void TPageListModel::SetCaptions(int tag, const QString& bottomText, const QStri
     emit dataChanged(i, i);
 }
 
-void TPageListModel::SetDamage(int tag, const QString& text)
+void TPageListModel::SetMark(int tag, QString TItem::*mark, const QString& text)
 {
     const int row = RowOfTag(tag);
-    if (row < 0 || FItems[std::size_t(row)].Damage == text)
+    if (row < 0 || FItems[std::size_t(row)].*mark == text)
         return;
-    FItems[std::size_t(row)].Damage = text;
+    FItems[std::size_t(row)].*mark = text;
     const QModelIndex i = index(row);
     emit dataChanged(i, i);
 }
 
+void TPageListModel::SetDamage(int tag, const QString& text) { SetMark(tag, &TItem::Damage, text); }
+
 QString TPageListModel::Damage(int row) const
 {
     return (row >= 0 && row < Count()) ? FItems[std::size_t(row)].Damage : QString();
+}
+
+void TPageListModel::SetBlank(int tag, const QString& text) { SetMark(tag, &TItem::Blank, text); }
+
+QString TPageListModel::Blank(int row) const
+{
+    return (row >= 0 && row < Count()) ? FItems[std::size_t(row)].Blank : QString();
 }
 
 TPageListModel::TThumbState TPageListModel::State(int row) const

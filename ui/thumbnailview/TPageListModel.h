@@ -25,6 +25,7 @@ public:
         InfoTextRole,     // "300 dpi"
         StateRole,        // TThumbState as int
         DamageRole,       // the damage mark's text; empty for a sound page
+        BlankRole,        // the blank mark's text; empty for a page with content
     };
     enum class TThumbState { Loading, Ready, Failed };
 
@@ -52,6 +53,11 @@ public:
     // the reason) is its mark's tooltip.
     void SetDamage(int tag, const QString& text);
     QString Damage(int row) const;
+    // Marks a page the clean-up judged blank: `text` (localized) is its
+    // mark's tooltip; empty text takes the mark away. The check mark is the
+    // caller's to change.
+    void SetBlank(int tag, const QString& text);
+    QString Blank(int row) const;
     TThumbState State(int row) const;
     QImage Thumbnail(int row) const;
 
@@ -78,6 +84,8 @@ private:
         QString BottomText;
         QString InfoText;
         QString Damage;
+        QString Blank;
     };
+    void SetMark(int tag, QString TItem::*mark, const QString& text);
     std::vector<TItem> FItems;
 };

@@ -83,6 +83,10 @@ void TThumbnailDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         if (!index.data(TPageListModel::DamageRole).toString().isEmpty())
             style->standardIcon(QStyle::SP_MessageBoxWarning)
                 .paint(p, QRect(r.right() - 24, r.top() + 4, 20, 20), Qt::AlignCenter);
+        // A page judged blank: the thumbnail veiled and a mark in its top
+        // left corner (the row's tooltip says what it means).
+        if (!index.data(TPageListModel::BlankRole).toString().isEmpty())
+            PaintBlankMark(p, r);
     } else {
         // An A4-shaped blank with a mark: loading (clock) or unreadable (warning).
         QRect r(0, 0, TPageListModel::ThumbHeight * 210 / 297, TPageListModel::ThumbHeight);
@@ -112,6 +116,29 @@ void TThumbnailDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         p->setBrush(Qt::NoBrush);
         p->drawRect(QRectF(cell).adjusted(1, 1, -1, -1));
     }
+    p->restore();
+}
+
+QRect TThumbnailDelegate::BlankMarkRect(const QRect& thumb)
+{
+    return {thumb.left() + 4, thumb.top() + 4, 22, 22};
+}
+
+void TThumbnailDelegate::PaintBlankMark(QPainter* p, const QRect& thumb)
+{
+    p->save();
+    p->fillRect(thumb, QColor(255, 255, 255, 120));
+    const QRect mark = BlankMarkRect(thumb);
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(BlankMarkColor);
+    p->drawRoundedRect(mark, 4, 4);
+    // An empty sheet, crossed out.
+    const QRectF sheet = QRectF(mark).adjusted(6, 4, -6, -4);
+    p->setPen(QPen(Qt::white, 1.6));
+    p->setBrush(Qt::NoBrush);
+    p->drawRect(sheet);
+    p->drawLine(QPointF(mark.left() + 4, mark.bottom() - 3), QPointF(mark.right() - 3, mark.top() + 4));
     p->restore();
 }
 

@@ -2,7 +2,8 @@
 // Draws one page of the page list: the page number above the thumbnail (row
 // plus 1, so it follows every reorder), the check box, the thumbnail centred
 // in its 150 x 170 box (a loading mark until it arrives, a warning mark when
-// the page could not be read), the pixel size and the resolution below it,
+// the page could not be read, a crossed-out sheet on a veiled thumbnail when
+// the clean-up judged it blank), the pixel size and the resolution below it,
 // and the selection frame. A click on the check box toggles it.
 #include <QStyledItemDelegate>
 
@@ -11,6 +12,7 @@ class TThumbnailDelegate : public QStyledItemDelegate {
 public:
     static constexpr int Margin = 4;
     static inline const QColor SelectionColor{43, 87, 154};
+    static inline const QColor BlankMarkColor{230, 126, 34};
 
     explicit TThumbnailDelegate(QObject* parent = nullptr);
 
@@ -24,4 +26,9 @@ public:
     static QSize CellSize(const QFontMetrics& fm);
     static QRect CheckBoxRect(const QStyleOptionViewItem& option);
     static QRect ImageBox(const QStyleOptionViewItem& option);
+    // Where the blank mark sits on a thumbnail drawn in `thumb`.
+    static QRect BlankMarkRect(const QRect& thumb);
+
+private:
+    static void PaintBlankMark(QPainter* p, const QRect& thumb);
 };
