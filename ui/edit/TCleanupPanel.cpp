@@ -45,7 +45,8 @@ TCleanupPanel::TCleanupPanel(TEditHost host, TPageCleanup& cleanup, TPageUndoHis
     btnCleanUndo = Named<QPushButton>("btnCleanUndo", this);
 
     auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
+    // Set apart from the brightness and contrast rows above.
+    l->setContentsMargins(0, 6, 0, 0);
     l->setSpacing(4);
     l->addWidget(hiCleanup);
     l->addWidget(chkCleanDeskew);
