@@ -50,19 +50,21 @@ std::string PagesText(int n) { return std::to_string(n) + (n == 1 ? " page" : " 
 // next page and is thrown from there (and from Finish).
 class TPageWriter {
 public:
-    using TWrite = std::function<void(TIEBitmap& page)>;
+    // `grey`: the page's channels are equal (TScanDevice::LastPageGrey).
+    using TWrite = std::function<void(TIEBitmap& page, bool grey)>;
 
     explicit TPageWriter(TWrite write) : FWrite(std::move(write)), FThread([this] { Run(); }) {}
     ~TPageWriter() { Finish(false); }
 
     // Called on the scanning thread with each page; may hand back a written
     // page in its place.
-    void Put(TIEBitmap& page)
+    void Put(TIEBitmap& page, bool grey)
     {
         std::unique_lock<std::mutex> lock(FMutex);
         FChanged.wait(lock, [this] { return !FFull || FError; });
         if (FError) std::rethrow_exception(FError);
         FPage = std::move(page);
+        FGrey = grey;
         FFull = true;
         page = std::move(FSpare);
         FSpare = TIEBitmap();
@@ -90,10 +92,11 @@ private:
             if (!FFull) return;
             TIEBitmap page = std::move(FPage);
             FPage = TIEBitmap();
+            const bool grey = FGrey;
             lock.unlock();
             std::exception_ptr error;
             try {
-                FWrite(page);
+                FWrite(page, grey);
             } catch (...) {
                 error = std::current_exception();
             }
@@ -110,7 +113,7 @@ private:
     std::mutex FMutex;
     std::condition_variable FChanged;
     TIEBitmap FPage, FSpare;
-    bool FFull = false, FDone = false;
+    bool FFull = false, FDone = false, FGrey = false;
     std::exception_ptr FError;
     std::thread FThread;
 };
@@ -197,9 +200,15 @@ int RunScan(const std::vector<std::string>& args)
     const TCleanupCliOutput cleanupOutput(tty);
     int cleanedPages = 0;
 
-    auto write = [&](TIEBitmap& page) {
+    // A page from a grey frame is its own grey conversion (the luminance
+    // weights add up to one), and turning or cropping it keeps it grey: it
+    // is written as it came instead of going once more over every pixel.
+    const bool greyOutput = settings.SaveColorPaper == ColorOptions()[ColorGrey].Code;
+    const bool keepsGrey = record.ContrastBrightnessZERRO() != 1 && !cleanup;
+    auto write = [&](TIEBitmap& page, bool grey) {
+        const bool asIs = grey && greyOutput && keepsGrey;
         const TCleanupReport cleaned =
-            ApplyExportSteps(page, record, false, engine ? beforeColour : settings, cleanup.get());
+            ApplyExportSteps(page, record, false, engine || asIs ? beforeColour : settings, cleanup.get());
         if (cleanup) cleanupOutput.Report("scanned page " + std::to_string(++cleanedPages), cleaned);
         if (cleaned.LeftOut) return;
         if (!engine) {
@@ -208,7 +217,7 @@ int RunScan(const std::vector<std::string>& args)
         }
         const TOcrPage text = engine->Recognise(page, ++recognisedPages, &gCancelled);
         recognised.PageRecognised(text);
-        ApplyExportColour(page, settings);
+        if (!asIs) ApplyExportColour(page, settings);
         out.AddPage(page, &text);
     };
     std::unique_ptr<TPageWriter> writer;
@@ -224,10 +233,11 @@ int RunScan(const std::vector<std::string>& args)
             std::fprintf(stderr, "\rscanning page %d: %lld KiB", delivered + 1, bytes / 1024);
     };
     cb.Page = [&](TIEBitmap&& page) {
+        const bool grey = device.LastPageGrey();
         if (writer)
-            writer->Put(page);
+            writer->Put(page, grey);
         else
-            write(page);
+            write(page, grey);
         ++delivered;
         if (o.SetAfterPage == delivered) device.SetOption(o.SetAfterName, o.SetAfterValue);
     };

@@ -35,3 +35,5 @@ int TScanDevice::Resolution() const { return 0; }
 TScanOutcome TScanDevice::Acquire(const TScanCallbacks&) { NotBuilt(); }
 
 void TScanDevice::Cancel() { FCancel = true; }
+
+bool TScanDevice::LastPageGrey() const { return false; }

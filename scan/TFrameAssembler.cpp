@@ -121,6 +121,10 @@ void TFrameAssembler::Begin(const SANE_Parameters& p)
             FSpare.PixelFormat() == format) {
             FPage = std::move(FSpare);
             FPage.RemoveAlphaChannel();
+        } else if (p.lines > 0 && !bilevel) {
+            // Every pixel byte of a known height is written before the page
+            // is handed on, so a pass clearing it first would be wasted.
+            FPage.AllocateForDecoder(p.pixels_per_line, p.lines, format);
         } else {
             FPage.Allocate(p.pixels_per_line, int(startRows), format);
         }
@@ -167,6 +171,10 @@ void TFrameAssembler::StoreLine(const uint8_t* src)
         // SANE's 1 is black, the page's 1 is white.
         const int n = (w + 7) / 8;
         for (int i = 0; i < n; ++i) dst[i] = uint8_t(~src[i]);
+        // Backends leave the bits past the width as they come (the test
+        // backend: whatever its buffer held), and a writer copying whole
+        // bytes would store them; they are made white, as a new page has them.
+        if (w % 8) dst[n - 1] |= uint8_t(0xFF >> (w % 8));
     } else if (FParams.format == SANE_FRAME_GRAY) {
         if (FParams.depth == 8) {
             SpreadGreyRow(src, dst, w); // most of what assembling a grey page costs
@@ -257,7 +265,9 @@ TIEBitmap TFrameAssembler::Finish(int dpiX, int dpiY)
     }
     page.DpiX = dpiX;
     page.DpiY = dpiY;
+    const bool grey = FParams.format == SANE_FRAME_GRAY && FParams.depth > 1;
     Reset();
+    FLastPageGrey = grey;
     return page;
 }
 

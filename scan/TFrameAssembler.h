@@ -34,6 +34,9 @@ public:
     bool PageComplete() const;
     // The page, with its resolution set; resets for the next page.
     TIEBitmap Finish(int dpiX, int dpiY);
+    // True when the page Finish gave last came from a grey frame of 8 or 16
+    // bits: its three channels are equal in every pixel.
+    bool LastPageGrey() const { return FLastPageGrey; }
     // Bytes expected for the current frame (0 when unknown).
     long long ExpectedBytes() const;
     // Drops a page under way (after a fault or a cancel); a recycled page
@@ -57,6 +60,7 @@ private:
     bool FInFrame = false;
     bool FPageOpen = false;     // the first frame of the page has begun
     bool FComplete = false;
+    bool FLastPageGrey = false;
     bool FThreePass = false;
     unsigned FChannels = 0;     // three-pass frames seen: 1 red, 2 green, 4 blue
     int FPageLines = -1;        // lines the parameters promise (-1: unknown)

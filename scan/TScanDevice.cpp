@@ -413,7 +413,8 @@ TScanDevice::TPageRead TScanDevice::ReadPage(int pageNo, bool feeder, const TSca
     auto fail = [&](SANE_Status status) -> TPageRead {
         throw EScanError(status, where + ": " + sane_strstatus(status));
     };
-    std::vector<uint8_t> buf(128 * 1024);
+    std::vector<uint8_t>& buf = FReadBuffer;
+    if (buf.empty()) buf.resize(128 * 1024);
     long long pageBytes = 0;
     for (bool first = true;; first = false) {
         if (FCancel) return TPageRead::Cancelled;
@@ -468,6 +469,8 @@ TScanDevice::TPageRead TScanDevice::ReadPage(int pageNo, bool feeder, const TSca
     page = assembler.Finish(dpi, y > 0 ? int(std::lround(y)) : dpi);
     return TPageRead::Page;
 }
+
+bool TScanDevice::LastPageGrey() const { return FAssembler && FAssembler->LastPageGrey(); }
 
 TScanOutcome TScanDevice::Acquire(const TScanCallbacks& callbacks)
 {

@@ -91,6 +91,10 @@ public:
     TScanOutcome Acquire(const TScanCallbacks& callbacks);
     // Asks a running Acquire to stop (any thread).
     void Cancel();
+    // Asked from TScanCallbacks::Page: true when the page came from a grey
+    // frame (8 or 16 bits), so its three channels are equal in every pixel
+    // and a grey conversion would give it back unchanged.
+    bool LastPageGrey() const;
 
 private:
     void ReadOptions();
@@ -120,6 +124,7 @@ private:
     // run of feeder scans reuses one page buffer instead of leaving freed
     // ones in the heap.
     std::unique_ptr<TFrameAssembler> FAssembler;
+    std::vector<uint8_t> FReadBuffer; // what sane_read fills, kept for every page
     std::atomic<bool> FCancel{false};
     std::atomic<bool> FFreshStart{false}; // a page started and no data read from it yet
 };

@@ -6,8 +6,18 @@
 #     scanimage --batch writing raw PNM files, against velmaro-cli scan
 #     writing one PDF (grey JPEG, the default) and one lossless PDF (LZW),
 #     the latter also with --threads 2 (pages written on a second core
-#     while the next is scanned); and, like for like, both writing one
-#     uncompressed TIFF file per page.
+#     while the next is scanned); these rows compare a finished document
+#     against raw frames on disk, not like for like.
+#     Like for like, both write one uncompressed TIFF file per page from the
+#     same device, mode, resolution, area and picture: in black and white
+#     (1 bit per pixel on both sides, the same kind of file), and in grey
+#     (scanimage stores 8 bits per pixel; velmaro-cli's grey output is its
+#     16 levels, 4 bits per pixel, so it writes half the bytes and packs
+#     every pixel).
+#     Every run has a time limit (LIMIT seconds, default 300): SANE 1.2.1's
+#     test backend can wedge its own reader thread (see
+#     tests/scan/RetryOnHang.sh); a run that hangs is reported, not waited
+#     for.
 #     The two programs alternate, RUNS times; the medians of wall and CPU
 #     time (user + system) and the median of the per-pair ratios are shown.
 #  2. Peak memory ("Maximum resident set size" of /usr/bin/time -v) of
@@ -22,6 +32,7 @@ set -euo pipefail
 
 CLI=${VELMARO_CLI:?set VELMARO_CLI}
 RUNS=${RUNS:-7}
+LIMIT=${LIMIT:-300}
 
 skip() { echo "SKIP: $*"; exit 0; }
 command -v scanimage >/dev/null || skip "scanimage missing (Debian package sane-utils)"
@@ -40,6 +51,8 @@ SCANIMAGE=(scanimage -d test:0 --format=pnm --batch="$WORK/out/p%d.pnm" --source
 # Like for like: both write one uncompressed TIFF file per page.
 SCANIMAGE_TIFF=(scanimage -d test:0 --format=tiff --batch="$WORK/out/p%d.tif" --source "Automatic Document Feeder"
                 --mode Gray --depth 8 --resolution 300 -l 0 -t 0 -x 200 -y 200 --test-picture Grid)
+SCANIMAGE_BW_TIFF=(scanimage -d test:0 --format=tiff --batch="$WORK/out/p%d.tif" --source "Automatic Document Feeder"
+                   --mode Gray --depth 1 --resolution 300 -l 0 -t 0 -x 200 -y 200 --test-picture Grid)
 VELMARO=("$CLI" scan --device test:0 --source adf --mode grey --resolution 300 --area 0,0,200,200
          --option test-picture=Grid --output-folder "$WORK/out" --name scan)
 
@@ -48,7 +61,7 @@ declare -A WALLS CPUS RSSS
 once() {
     local label=$1; shift
     rm -rf "$WORK/out"; mkdir "$WORK/out"
-    if ! /usr/bin/time -f "%e %U %S %M" -o "$WORK/time" "$@" >"$WORK/stdout" 2>"$WORK/stderr"; then
+    if ! /usr/bin/time -f "%e %U %S %M" -o "$WORK/time" timeout -k 5 "$LIMIT" "$@" >"$WORK/stdout" 2>"$WORK/stderr"; then
         echo "FAILED: $label"; cat "$WORK/stderr"; exit 1
     fi
     read -r e u s m <"$WORK/time"
@@ -62,7 +75,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'
 
 echo "== 1. 10-page feeder scan, 300 dpi grey, 200 x 200 mm ($RUNS alternated runs, medians)"
 declare -A PAIR_WALL PAIR_CPU
-CASES=("PDF, grey JPEG (default)" "PDF, grey LZW" "PDF, grey LZW, --threads 2" "TIFF per page, uncompressed")
+CASES=("PDF, grey JPEG (default)" "PDF, grey LZW" "PDF, grey LZW, --threads 2" "TIFF per page, uncompressed"
+       "TIFF per page, uncompressed, bw")
 for ((r = 0; r < RUNS; r++)); do
     for c in "${CASES[@]}"; do
         extra=()
@@ -70,9 +84,11 @@ for ((r = 0; r < RUNS; r++)); do
         "PDF, grey LZW") extra=(--compression lzw) ;;
         "PDF, grey LZW, --threads 2") extra=(--compression lzw --threads 2) ;;
         "TIFF per page, uncompressed") extra=(--format tiff --compression none --per-page) ;;
+        "TIFF per page, uncompressed, bw") extra=(--mode bw --format tiff --compression none --per-page) ;;
         esac
         peer=scanimage; peercmd=("${SCANIMAGE[@]}")
         [[ $c == TIFF* ]] && { peer="scanimage --format=tiff"; peercmd=("${SCANIMAGE_TIFF[@]}"); }
+        [[ $c == *bw ]] && { peer="scanimage --format=tiff, 1 bit"; peercmd=("${SCANIMAGE_BW_TIFF[@]}"); }
         # Alternate which program goes first.
         if (( r % 2 == 0 )); then
             once "$peer" "${peercmd[@]}"; sw=$LAST_WALL; sc=$LAST_CPU
@@ -94,6 +110,7 @@ show() {
 }
 show scanimage
 show "scanimage --format=tiff"
+show "scanimage --format=tiff, 1 bit"
 for c in "${CASES[@]}"; do
     show "$c"
     # shellcheck disable=SC2086
@@ -118,3 +135,25 @@ mem_case "PDF, grey JPEG, one file"
 mem_case "TIFF, grey LZW, one file" --format tiff --compression lzw
 mem_case "PNG, one file per page" --format png
 mem_case "PDF, grey LZW, --threads 2" --compression lzw --threads 2
+
+# With CALLGRIND=1 (valgrind installed): instructions executed, once each,
+# for the like-for-like rows; on a loaded machine these stay put where wall
+# times do not. The backend's own work (the test picture) is on both sides.
+if [ "${CALLGRIND:-0}" = 1 ] && command -v valgrind >/dev/null; then
+    echo
+    echo "== 3. Instructions (callgrind), like for like"
+    instr() {
+        rm -rf "$WORK/out"; mkdir "$WORK/out"
+        timeout -k 5 $((LIMIT * 20)) valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+            sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
+    }
+    for c in "TIFF per page, uncompressed" "TIFF per page, uncompressed, bw"; do
+        if [[ $c == *bw ]]; then
+            si=$(instr "${SCANIMAGE_BW_TIFF[@]}"); vi=$(instr "${VELMARO[@]}" --mode bw --format tiff --compression none --per-page)
+        else
+            si=$(instr "${SCANIMAGE_TIFF[@]}"); vi=$(instr "${VELMARO[@]}" --format tiff --compression none --per-page)
+        fi
+        printf '  %-32s scanimage %6.1f M   velmaro-cli %6.1f M   ratio %s\n' "$c" "$(awk -v v="$si" 'BEGIN { print v / 1e6 }')" \
+            "$(awk -v v="$vi" 'BEGIN { print v / 1e6 }')" "$(ratio "$vi" "$si")"
+    done
+fi

@@ -57,6 +57,47 @@ TEST(FrameAssembler, OneBitOneIsBlack)
     for (int x = 0; x < 10; ++x) EXPECT_FALSE(b.GetBit(x, 1)) << x;
 }
 
+TEST(FrameAssembler, OneBitBitsPastTheWidthAreWhiteWhateverTheScannerSent)
+{
+    // A writer copying whole bytes would store them: the same page must
+    // give the same file.
+    TFrameAssembler a;
+    Frame(a, Params(SANE_FRAME_GRAY, 10, 1, 1, 2), {0x00, 0xFF});
+    const TIEBitmap b = a.Finish(300, 300);
+    EXPECT_EQ(b.Scanline(0)[0], 0xFF);
+    EXPECT_EQ(b.Scanline(0)[1], 0x3F); // pixels 8 and 9 black, six bits of padding white
+}
+
+TEST(FrameAssembler, LastPageGreyOnlyForGreyFramesOfEightOrSixteenBits)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<SANE_Parameters> Frames;
+        bool Grey;
+    };
+    const TCase cases[] = {
+        {"grey 8", {Params(SANE_FRAME_GRAY, 2, 1, 8, 2)}, true},
+        {"grey 16", {Params(SANE_FRAME_GRAY, 1, 1, 16, 2)}, true},
+        {"1-bit", {Params(SANE_FRAME_GRAY, 16, 1, 1, 2)}, false},
+        {"rgb", {Params(SANE_FRAME_RGB, 1, 2, 8, 3)}, false},
+        {"three-pass",
+         {Params(SANE_FRAME_RED, 2, 1, 8, 2, false), Params(SANE_FRAME_GREEN, 2, 1, 8, 2, false),
+          Params(SANE_FRAME_BLUE, 2, 1, 8, 2)},
+         false},
+    };
+    TFrameAssembler a;
+    for (const TCase& c : cases) {
+        // Each case follows a page of the other kind, so a flag left from
+        // the last page shows.
+        Frame(a, Params(c.Grey ? SANE_FRAME_RGB : SANE_FRAME_GRAY, 1, 1, 8, 3), {1, 2, 3});
+        a.Finish(100, 100);
+        for (const SANE_Parameters& p : c.Frames)
+            Frame(a, p, std::vector<uint8_t>(std::size_t(p.bytes_per_line) * std::size_t(p.lines), 9));
+        a.Finish(100, 100);
+        EXPECT_EQ(a.LastPageGrey(), c.Grey) << c.Name;
+    }
+}
+
 TEST(FrameAssembler, GreyEightAndSixteenBits)
 {
     TFrameAssembler a;
