@@ -47,6 +47,39 @@ TPixPtr InkCopy(const TIEBitmap& page, double& pixelsPerMm)
     return Checked(pixThresholdToBinary(grey.get(), threshold), "the blank check's copy");
 }
 
+// How many of a component's own pixels lie further than (sx, sy) from the
+// page's edges; the component is the one at index i with the box x, y, bw,
+// bh. The components with their pixels are found on first use. When they
+// cannot be had, the whole component counts as inside: a page is rather
+// kept than flagged.
+l_int32 InkInside(Pix* ink, Pixa*& marks, int i, const l_int32 (&box)[4], int sx, int sy, l_int32* tab)
+{
+    const l_int32 all = box[2] * box[3];
+    if (!marks) {
+        Boxa* found = pixConnComp(ink, &marks, 8);
+        boxaDestroy(&found);
+        if (!marks) return all;
+    }
+    // pixConnComp finds the components in pixConnCompBB's order; look the
+    // box up should that ever differ.
+    auto same = [&](int k) {
+        l_int32 g[4];
+        return pixaGetBoxGeometry(marks, k, &g[0], &g[1], &g[2], &g[3]) == 0 && g[0] == box[0] && g[1] == box[1] &&
+               g[2] == box[2] && g[3] == box[3];
+    };
+    int k = i < pixaGetCount(marks) && same(i) ? i : -1;
+    for (int j = 0; k < 0 && j < pixaGetCount(marks); ++j)
+        if (same(j)) k = j;
+    if (k < 0) return all;
+    Pix* own = pixaGetPix(marks, k, L_CLONE);
+    Box* core = boxCreate(sx - box[0], sy - box[1], pixGetWidth(ink) - 2 * sx, pixGetHeight(ink) - 2 * sy);
+    l_int32 count = all;
+    if (own && core) pixCountPixelsInRect(own, core, &count, tab);
+    boxDestroy(&core);
+    pixDestroy(&own);
+    return count;
+}
+
 } // namespace
 
 TBlankVerdict TBlankPage::Judge(const TIEBitmap& page)
@@ -62,8 +95,15 @@ TBlankVerdict TBlankPage::Judge(const TIEBitmap& page)
     // 25 mm of an edge.
     const double holeMin = 4 * ppmm, holeMax = 10 * ppmm, holeReach = 25 * ppmm;
 
+    // A shadow lies along the edges: none of it reaches this far in.
+    const int sx = int(std::lround(kShadowReach * w)), sy = int(std::lround(kShadowReach * h));
+    const double speckleArea = speckle * speckle;
+
     Boxa* boxes = pixConnCompBB(ink.get(), 8);
     if (!boxes) return verdict;
+    // The components' own pixels, fetched only when a wide mark touches the
+    // margin band (a text page rarely has one).
+    Pixa* marks = nullptr;
     const int n = boxaGetCount(boxes);
     l_int32* tab = makePixelSumTab8();
     for (int i = 0; i < n; ++i) {
@@ -71,7 +111,13 @@ TBlankVerdict TBlankPage::Judge(const TIEBitmap& page)
         boxaGetBoxGeometry(boxes, i, &x, &y, &bw, &bh);
         if (x < mx || y < my || x + bw > w - mx || y + bh > h - my) {
             // Reaching into the margin band: a scanner's edge shadow, the
-            // paper's edge, a mark of the feeder.
+            // paper's edge, a mark of the feeder, unless it also covers the
+            // page's inside (a photo to the edges, a grid, a dark sheet).
+            if (x + bw > sx && x < w - sx && y + bh > sy && y < h - sy &&
+                InkInside(ink.get(), marks, i, {x, y, bw, bh}, sx, sy, tab) >= speckleArea) {
+                ++verdict.Marks;
+                continue;
+            }
             ++verdict.EdgeShadows;
             continue;
         }
@@ -97,6 +143,7 @@ TBlankVerdict TBlankPage::Judge(const TIEBitmap& page)
         ++verdict.Marks;
     }
     LEPT_FREE(tab);
+    pixaDestroy(&marks);
     boxaDestroy(&boxes);
     verdict.Blank = verdict.Marks == 0;
     verdict.Reason = !verdict.Blank                                          ? TBlankReason::Ink

@@ -31,6 +31,9 @@ public:
     // Marks smaller than this (in millimetres on both sides) are speckles;
     // a full stop of 10-point type is about 0.4 mm.
     static constexpr double kSpeckleMm = 0.6;
+    // A mark touching the margin band is an edge shadow only when none of it
+    // reaches further in than this share of the page's side.
+    static constexpr double kShadowReach = 0.10;
 
     static TBlankVerdict Judge(const TIEBitmap& page);
 };

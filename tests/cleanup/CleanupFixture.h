@@ -178,7 +178,11 @@ inline long LargestBlackBlock(const TIEBitmap& bw)
     return largest;
 }
 
-enum TClutter { kNoise = 1, kHoles = 2, kDarkEdge = 4, kPageNumber = 8, kOneWord = 16 };
+enum TClutter {
+    kNoise = 1, kHoles = 2, kDarkEdge = 4, kPageNumber = 8, kOneWord = 16,
+    // Pages whose content reaches the paper's edges.
+    kGrid = 32, kPhotoToEdges = 64
+};
 
 // A sheet of greyish paper with the chosen clutter (TClutter bits).
 inline QImage Sheet(int clutter)
@@ -218,6 +222,20 @@ inline QImage Sheet(int clutter)
         p.drawRect(QRectF(2360, 0, 120, 3508));
         p.setBrush(QColor(30, 30, 30));
         p.drawRect(QRectF(0, 0, 2480, 35));
+    }
+    if (clutter & kPhotoToEdges) {
+        // A photo printed to the edges: dark at the top, light at the foot.
+        QLinearGradient photo(0, 0, 0, 3508);
+        photo.setColorAt(0, QColor(30, 40, 60));
+        photo.setColorAt(1, QColor(240, 235, 225));
+        p.setBrush(photo);
+        p.drawRect(image.rect());
+    }
+    if (clutter & kGrid) {
+        // Graph lines every 5 mm, edge to edge.
+        p.setBrush(QColor(60, 60, 60));
+        for (int x = 0; x < 2480; x += 59) p.drawRect(QRectF(x, 0, 3, 3508));
+        for (int y = 0; y < 3508; y += 59) p.drawRect(QRectF(0, y, 2480, 3));
     }
     p.setPen(Qt::black);
     if (clutter & kPageNumber) {

@@ -55,7 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TBlankCase{"PageNumberInClutter", kNoise | kHoles | kDarkEdge | kPageNumber, false,
                                  TBlankReason::Ink},
                       TBlankCase{"OneWordInClutter", kNoise | kHoles | kDarkEdge | kOneWord, false,
-                                 TBlankReason::Ink}),
+                                 TBlankReason::Ink},
+                      // Content to the edges is not a shadow (a sheet of one
+                      // colour, however dark, is paper: no ink).
+                      TBlankCase{"Grid", kGrid, false, TBlankReason::Ink},
+                      TBlankCase{"PhotoToEdges", kNoise | kPhotoToEdges, false, TBlankReason::Ink}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(BlankPage, OneBitPagesAreJudgedTheSameWay)
