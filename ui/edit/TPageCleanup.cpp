@@ -2,6 +2,7 @@
 
 #include "BmpPageFile.h"
 #include "ImageRotate.h"
+#include "JobProgress.h"
 #include "QImageBridge.h"
 #include "TLocalizer.h"
 #include "TPageListModel.h"
@@ -130,17 +131,8 @@ bool TPageCleanup::Run(const QList<int>& rows, const TCleanupChoice& choice)
     const bool onePage = jobs.size() == 1;
 
     QProgressDialog progress(FHost.View().window());
-    progress.setObjectName(QStringLiteral("CleanupProgress"));
-    progress.setWindowTitle(Text("frmCleanupCaption"));
-    progress.setCancelButtonText(Text("bntSaveCancel"));
-    progress.setLabelText(QStringLiteral("0 / %1").arg(jobs.size()));
-    progress.setRange(0, int(jobs.size()));
-    progress.setMinimumDuration(0);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumWidth(320);
-    disconnect(&progress, &QProgressDialog::canceled, &progress, &QProgressDialog::cancel);
+    SetUpJobProgress(progress, QStringLiteral("CleanupProgress"), Text("frmCleanupCaption"),
+                     QStringLiteral("0 / %1").arg(jobs.size()), int(jobs.size()));
     connect(&progress, &QProgressDialog::canceled, this, &TPageCleanup::Cancel);
     FProgress = &progress;
     progress.show();

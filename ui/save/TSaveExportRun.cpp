@@ -1,5 +1,6 @@
 #include "TSaveExportRun.h"
 
+#include <JobProgress.h>
 #include <TLoadCancel.h>
 #include <TLocalizer.h>
 #include <VelmaroLog.h>
@@ -60,18 +61,9 @@ bool TSaveExportRun::Run(const Job& job)
     FError.clear();
 
     QProgressDialog progress(FParent);
-    progress.setObjectName(QStringLiteral("SaveProgress"));
-    progress.setWindowTitle(LocalizeText(QStringLiteral("frmSaveCaption")));
-    progress.setCancelButtonText(LocalizeText(QStringLiteral("bntSaveCancel")));
-    progress.setLabelText(PageText.arg(0).arg(0));
-    progress.setRange(0, 0);
-    progress.setMinimumDuration(0);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumWidth(320);
     // Cancel must not hide the dialog while the current file is still written.
-    disconnect(&progress, &QProgressDialog::canceled, &progress, &QProgressDialog::cancel);
+    SetUpJobProgress(progress, QStringLiteral("SaveProgress"), LocalizeText(QStringLiteral("frmSaveCaption")),
+                     PageText.arg(0).arg(0), 0);
     connect(&progress, &QProgressDialog::canceled, this, &TSaveExportRun::Cancel);
     FProgress = &progress;
     progress.show();
