@@ -455,7 +455,8 @@ TEST(TIFFWriterLayout, NegativeResolutionsAndTextsWithZeroBytes)
         }
         TIFFClose(tif);
         // The stored count ends at the cut: nothing after the zero is kept.
-        const RawEntry* name = ParseDirectories(file).at(0).Find(TiffTag::DocumentName);
+        const auto directories = ParseDirectories(file);
+        const RawEntry* name = directories.at(0).Find(TiffTag::DocumentName);
         ASSERT_NE(name, nullptr);
         EXPECT_LE(name->count, c.expectText.size() + 1);
     }
