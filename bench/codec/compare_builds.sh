@@ -11,6 +11,9 @@
 #
 # PARTS (default "builder export tiff") picks what runs; SCANS (default 30)
 # sets the export's page count; RUNS (default 3) the runs of each side.
+# PARTS=open runs the window's open benchmark (bench/ui/bench_open_pdf: a
+# 100-page PDF) of both builds alternating and prints the best wall times of
+# its first page and of all its thumbnails, and the peak memory.
 #
 # Skips (exit 0 with a message) without the corpus or ImageMagick.
 set -euo pipefail
@@ -83,6 +86,26 @@ export_case "grey jpeg tiff" --format tiff --color grey --compression jpeg
 export_case "color lzw pdf" --format pdf --color color --compression lzw
 export_case "color none pdf" --format pdf --color color --compression none
 export_case "color lzw tiff" --format tiff --color color --compression lzw
+fi
+
+# open_best BUILD...: bench_open_pdf of each build RUNS times, alternating;
+# its own figures (milliseconds, megabytes), the best of each.
+if [[ " $PARTS " == *" open "* ]]; then
+  declare -A first all peak
+  for _ in $(seq "$RUNS"); do
+    for b in "$before" "$after"; do
+      out=$(QT_QPA_PLATFORM=offscreen "$b/bench/ui/bench_open_pdf" "$corpus" 2>/dev/null)
+      f=$(awk '/first page shown/ { print $5 }' <<<"$out")
+      a=$(awk '/all thumbnails ready/ { print $5 }' <<<"$out")
+      m=$(awk '/peak memory/ { print $6 }' <<<"$out")
+      first[$b]=$(min "$f" "${first[$b]:-}"); all[$b]=$(min "$a" "${all[$b]:-}"); peak[$b]=$(min "$m" "${peak[$b]:-}")
+    done
+  done
+  for k in first all peak; do
+    declare -n v=$k
+    printf '%-44s before %9s  after %9s  after/before %.3f\n' "open 100-page PDF, $k" "${v[$before]}" "${v[$after]}" \
+      "$(awk -v a="${v[$after]}" -v b="${v[$before]}" 'BEGIN { print a / b }')"
+  done
 fi
 
 # Google benchmark figures of both builds, one after the other.
