@@ -1,5 +1,7 @@
 #include "TOcrEngine.h"
 
+#include "TLoadCancel.h"
+
 #include "LeptonicaPix.h"
 #include "TIEBitmap.h"
 #include "TOcrLanguages.h"
@@ -42,7 +44,11 @@ Pix* ToPix(const TIEBitmap& bitmap)
     return (bitmap.IsGrayScale() ? GreyPix(bitmap) : ColourPix(bitmap)).release();
 }
 
-bool CancelRequested(void* flag, int /*words*/) { return static_cast<const std::atomic<bool>*>(flag)->load(); }
+// The engine's own flag (may be null) or the process's page-load cancel (the
+// window's Cancel button, a signal to the command line).
+bool Stopped(const std::atomic<bool>* flag) { return (flag && flag->load()) || TLoadCancel::Requested(); }
+
+bool CancelRequested(void* flag, int /*words*/) { return Stopped(static_cast<const std::atomic<bool>*>(flag)); }
 
 TOcrBox Box(const tesseract::PageIterator& it, tesseract::PageIteratorLevel level)
 {
@@ -147,7 +153,7 @@ TOcrPage TOcrEngine::Recognise(const TIEBitmap& bitmap, int pageNumber, const st
                        std::to_string(MaxSide) + " a side)";
         return page;
     }
-    if (cancel && cancel->load()) {
+    if (Stopped(cancel)) {
         page.Cancelled = true;
         page.Message = PageName(pageNumber) + ": text recognition was cancelled";
         return page;
@@ -163,10 +169,8 @@ TOcrPage TOcrEngine::Recognise(const TIEBitmap& bitmap, int pageNumber, const st
         pixDestroy(&pix);
         if (bitmap.DpiX > 0) api.SetSourceResolution(bitmap.DpiX);
         tesseract::ETEXT_DESC monitor;
-        if (cancel) {
-            monitor.cancel = &CancelRequested;
-            monitor.cancel_this = const_cast<std::atomic<bool>*>(cancel);
-        }
+        monitor.cancel = &CancelRequested;
+        monitor.cancel_this = const_cast<std::atomic<bool>*>(cancel);
         rc = api.Recognize(&monitor);
         CollectWords(api, page);
     } catch (const std::bad_alloc&) {
@@ -177,7 +181,7 @@ TOcrPage TOcrEngine::Recognise(const TIEBitmap& bitmap, int pageNumber, const st
     }
     api.Clear();
     if (!page.Message.empty()) return page;
-    if (cancel && cancel->load()) {
+    if (Stopped(cancel)) {
         page.Cancelled = true;
         page.Message = PageName(pageNumber) + ": text recognition was cancelled" +
                        (page.Words.empty() ? std::string() : " part way; the words read so far are kept");

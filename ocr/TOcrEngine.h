@@ -31,7 +31,8 @@ public:
     // does its own thresholding. pageNumber (from 1) names the page in the
     // result's message. Never throws for what the bitmap holds: a blank,
     // tiny or huge page gives an empty result with a message. When cancel
-    // becomes true the page ends early with the words read so far.
+    // becomes true, or the process's page-load cancel (TLoadCancel) is
+    // raised, the page ends early with the words read so far.
     TOcrPage Recognise(const TIEBitmap& bitmap, int pageNumber, const std::atomic<bool>* cancel = nullptr);
 
     const std::string& Languages() const { return FLanguages; }

@@ -6,7 +6,6 @@
 #include "ImageRotate.h"
 #include "TAdaptiveThreshold.h"
 #include "TIEBitmap.h"
-#include "TLoadCancel.h"
 #include "TOcrQueue.h"
 #include "TExportStream.h"
 #include "TPageLoader.h"
@@ -14,14 +13,9 @@
 #include "TScanInfoList.h"
 #include "VelmaroError.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <new>
-#include <stop_token>
-#include <thread>
 
 TIEBitmap PrepareExportPage(const TScanInfo& r, int tag, const TExportSettings& s, TPageLoader& loader,
                             TCleanupSteps* cleanup, TCleanupReport* cleaned)
@@ -108,17 +102,6 @@ TExportResult SaveSearchable(const TScanInfoList& records, const std::vector<int
     };
     const int total = int(tags.size());
     TOcrQueue queue(s.OcrLanguages);
-    // A cancel that page loads honour (the window's Cancel button, a signal
-    // to the command line) stops the engines inside the pages they read, not
-    // only when the loop below looks between pages.
-    std::jthread cancelWatch([&queue](std::stop_token stop) {
-        std::mutex m;
-        std::condition_variable_any tick;
-        std::unique_lock lock(m);
-        while (!tick.wait_for(lock, stop, std::chrono::milliseconds(20), [] { return TLoadCancel::Requested(); }))
-            if (stop.stop_requested()) return;
-        queue.Cancel();
-    });
     const auto abandon = [&] {
         queue.Cancel();
         TExportResult result = out.Abandon();
