@@ -78,6 +78,7 @@ struct TEditFixture {
     bool NoRefre = false;
     bool SaveActive = false;
     int ColorIndex = 2;
+    bool Adaptive = false;
     bool BrushActive = false;
     QStringList Errors;
     QStringList Statuses;
@@ -106,6 +107,7 @@ struct TEditFixture {
         host.NoRefre = [this]() -> bool& { return NoRefre; };
         host.SaveCardActive = [this] { return SaveActive; };
         host.SaveColorIndex = [this] { return ColorIndex; };
+        host.SaveAdaptiveBW = [this] { return Adaptive; };
         host.ShowCurImage = [this] { ShowCurImage(); };
         host.ShowError = [this](const QString& key, const QString& detail) { Errors << key + QLatin1Char(' ') + detail; };
         host.ShowStatus = [this](const QString& text) { Statuses << text; };

@@ -444,11 +444,13 @@ void TestEditFrame::savePreviewEqualsExport_data()
     QTest::addColumn<int>("contrast");
     QTest::addColumn<int>("brightness");
     QTest::addColumn<bool>("painted");
-    QTest::addRow("colour, crop, contrast") << 2 << true << 60 << 20 << false;
-    QTest::addRow("colour, crop, flat contrast, strokes") << 2 << true << -50 << 0 << true;
-    QTest::addRow("grey, no crop") << 1 << false << 20 << -30 << false;
-    QTest::addRow("black and white, crop, strokes") << 0 << true << 40 << 10 << true;
-    QTest::addRow("black and white, untouched") << 0 << false << 0 << 0 << false;
+    QTest::addColumn<bool>("adaptive");
+    QTest::addRow("colour, crop, contrast") << 2 << true << 60 << 20 << false << false;
+    QTest::addRow("colour, crop, flat contrast, strokes") << 2 << true << -50 << 0 << true << false;
+    QTest::addRow("grey, no crop") << 1 << false << 20 << -30 << false << false;
+    QTest::addRow("black and white, crop, strokes") << 0 << true << 40 << 10 << true << false;
+    QTest::addRow("black and white, untouched") << 0 << false << 0 << 0 << false << false;
+    QTest::addRow("adaptive black and white, crop, strokes") << 0 << true << 40 << 10 << true << true;
 }
 
 void TestEditFrame::savePreviewEqualsExport()
@@ -458,6 +460,7 @@ void TestEditFrame::savePreviewEqualsExport()
     QFETCH(int, contrast);
     QFETCH(int, brightness);
     QFETCH(bool, painted);
+    QFETCH(bool, adaptive);
     TEditFixture f;
     const int tag = f.AddPage(GradientPage(160, 120));
     f.Rows = {0};
@@ -477,12 +480,14 @@ void TestEditFrame::savePreviewEqualsExport()
     f.Card().seBrightness->setValue(brightness);
     f.ColorIndex = color;
     f.WV.SetConvertToBWThreshold(140);
+    f.Adaptive = adaptive;
     f.SaveActive = true;
     f.Editing->EnterSaveMode();
 
     TExportSettings s;
     s.SaveColorPaper = color == 0 ? "BW" : color == 1 ? "GREY" : "COLOR";
     s.ConvertToBWThreshold = 140;
+    s.BlackWhiteMethod = adaptive ? TBlackWhiteMethod::Adaptive : TBlackWhiteMethod::Threshold;
     s.Crop = crop;
     s.PathTmp = f.WV.Path_Tmp().toStdString();
     TPageLoader loader;

@@ -203,7 +203,9 @@ QImage TCropFrame::SavePreviewImage()
         return {};
     const QRect crop = FrameRect();
     return FCache.SavePreview(view.Image(), CropOn() ? &crop : nullptr, FCard.Contrast(), FCard.Brightness(),
-                              FHost.SaveColorIndex(), FHost.WorkValue().ConvertToBWThreshold());
+                              FHost.SaveColorIndex(), FHost.WorkValue().ConvertToBWThreshold(),
+                              FHost.SaveAdaptiveBW && FHost.SaveAdaptiveBW() ? TBlackWhiteMethod::Adaptive
+                                                                             : TBlackWhiteMethod::Threshold);
 }
 
 void TCropFrame::DrawSavePreview(QPainter& painter)

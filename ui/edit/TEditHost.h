@@ -29,6 +29,9 @@ struct TEditHost {
     // (0 black and white, 1 grey, 2 colour; -1 none).
     std::function<bool()> SaveCardActive;
     std::function<int()> SaveColorIndex;
+    // Whether the Save card makes pages black and white by the adaptive
+    // method (may be left empty: the fixed threshold).
+    std::function<bool()> SaveAdaptiveBW;
     // Shows the selected page again (the main window's ShowCurImage).
     std::function<void()> ShowCurImage;
     // An error box: the localized text of `key` followed by `detail`.

@@ -4,6 +4,7 @@
 #include "ImageBrightContrast.h"
 #include "ImageCrop.h"
 #include "QImageBridge.h"
+#include "TAdaptiveThreshold.h"
 #include "TPageView.h"
 
 #include <QPainter>
@@ -21,13 +22,15 @@ QImage ToDisplay(const TIEBitmap& bitmap)
 } // namespace
 
 TIEBitmap TPreviewCache::BuildSavePage(const TIEBitmap& page, const QRect* crop, int contrast, int brightness,
-                                       int colorIndex, int threshold)
+                                       int colorIndex, int threshold, TBlackWhiteMethod method)
 {
     TIEBitmap out = page;
     if (crop)
         CropBitmap(out, crop->x(), crop->y(), crop->width(), crop->height());
     ImageBrightContrast(out, 0, out.Width(), 0, out.Height(), contrast, brightness);
-    if (colorIndex == ColorBlackWhite)
+    if (colorIndex == ColorBlackWhite && method == TBlackWhiteMethod::Adaptive)
+        out = TAdaptiveThreshold::Apply(out);
+    else if (colorIndex == ColorBlackWhite)
         ConvertToBlackWhite(out, threshold);
     else if (colorIndex == ColorGrey)
         ConvertToGrey(out);
@@ -59,12 +62,13 @@ const QImage& TPreviewCache::Adjusted(const QImage& page, int contrast, int brig
 }
 
 const QImage& TPreviewCache::SavePreview(const QImage& page, const QRect* crop, int contrast, int brightness,
-                                         int colorIndex, int threshold)
+                                         int colorIndex, int threshold, TBlackWhiteMethod method)
 {
-    const TSaveKey key{page.cacheKey(), crop != nullptr, crop ? *crop : QRect(), contrast, brightness,
-                       colorIndex, colorIndex == ColorBlackWhite ? threshold : 0};
+    const bool bw = colorIndex == ColorBlackWhite;
+    const TSaveKey key{page.cacheKey(), crop != nullptr, crop ? *crop : QRect(), contrast, brightness, colorIndex,
+                       bw ? threshold : 0, bw ? method : TBlackWhiteMethod::Threshold};
     if (!(key == FSaveKey) || FSave.isNull()) {
-        FSave = ToDisplay(BuildSavePage(Base(page), crop, contrast, brightness, colorIndex, threshold));
+        FSave = ToDisplay(BuildSavePage(Base(page), crop, contrast, brightness, colorIndex, threshold, method));
         FSaveKey = key;
         ++FBuilds;
     }

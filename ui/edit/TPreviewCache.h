@@ -8,6 +8,7 @@
 // on the Save card, the zoom for the scaled copy) and is then built once.
 //
 // Everything runs on the user-interface thread.
+#include "ColorConversion.h"
 #include "TIEBitmap.h"
 
 #include <QImage>
@@ -25,10 +26,11 @@ public:
 
     // The page as it will be written, from the page as shown: cut to `crop`
     // when given (outside the page white), brightness and contrast over the
-    // whole cut, then black and white with `threshold` (colorIndex 0) or grey
-    // (1). The export runs the same steps after loading and turning a page.
+    // whole cut, then black and white by `method` (colorIndex 0; `threshold`
+    // serves the fixed method) or grey (1). The export runs the same steps
+    // after loading and turning a page.
     static TIEBitmap BuildSavePage(const TIEBitmap& page, const QRect* crop, int contrast, int brightness,
-                                   int colorIndex, int threshold);
+                                   int colorIndex, int threshold, TBlackWhiteMethod method);
 
     // The whole page adjusted (means over the whole page), as a 32-bit image
     // of the page's size.
@@ -36,7 +38,7 @@ public:
     // BuildSavePage of the page, as a 32-bit image of the cut's size (the
     // page's size without crop).
     const QImage& SavePreview(const QImage& page, const QRect* crop, int contrast, int brightness, int colorIndex,
-                              int threshold);
+                              int threshold, TBlackWhiteMethod method);
 
     // Draws the part `pageRect` (page pixels) of `image`, whose top-left
     // pixel lies at page point `origin`, into the view's screen rectangle of
@@ -69,6 +71,7 @@ private:
         bool Cropped = false;
         QRect Crop;
         int Contrast = 0, Brightness = 0, Color = -1, Threshold = 0;
+        TBlackWhiteMethod Method = TBlackWhiteMethod::Threshold;
         bool operator==(const TSaveKey&) const = default;
     } FSaveKey;
     QImage FSave;

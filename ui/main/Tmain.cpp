@@ -267,6 +267,7 @@ void Tmain::CreateEditing()
     host.NoRefre = [this]() -> bool& { return no_refre; };
     host.SaveCardActive = [this] { return ActiveCard() == CardSave; };
     host.SaveColorIndex = [this] { return FSaveCard->cmbSaveColor->currentIndex(); };
+    host.SaveAdaptiveBW = [this] { return FSaveCard->Model().AdaptiveBW(); };
     host.ShowCurImage = [this] { ShowCurImage(); };
     host.ShowError = [this](const QString& key, const QString& detail) { TMessageDlg::Error(this, key, detail); };
     host.ShowStatus = [this](const QString& text) { StBarPanels[5]->setText(text); };
