@@ -136,14 +136,19 @@ TJbig2Decoded DecodeWithPoppler(const std::vector<uint8_t>& globals, const std::
     return d;
 }
 
-TJbig2Output Encode(const std::vector<TBilevel>& pages, bool symbols = true)
+TJbig2Output Encode(const std::vector<TBilevel>& pages, const TJbig2Encoder::TOptions& options)
 {
-    TJbig2Encoder::TOptions options;
-    options.symbols = symbols;
     TJbig2Encoder enc(options);
     for (const TBilevel& p : pages)
         enc.AddPage(p.width, p.height, p.bits.data(), p.RowBytes());
     return enc.Finish();
+}
+
+TJbig2Output Encode(const std::vector<TBilevel>& pages, bool symbols = true)
+{
+    TJbig2Encoder::TOptions options;
+    options.symbols = symbols;
+    return Encode(pages, options);
 }
 
 void ExpectDecodesToPages(const TJbig2Output& out, const std::vector<TBilevel>& pages)
@@ -160,21 +165,48 @@ void ExpectDecodesToPages(const TJbig2Output& out, const std::vector<TBilevel>& 
     }
 }
 
-// Segment types in a stream, in order (segment numbers below 256, page
+// The segments of a stream, in order (segment numbers below 256, page
 // association in one byte: what the encoder writes).
-std::vector<int> SegmentTypes(const std::vector<uint8_t>& s)
+struct TSegment {
+    int type;
+    std::vector<uint8_t> data;
+};
+
+std::vector<TSegment> Segments(const std::vector<uint8_t>& s)
 {
-    std::vector<int> types;
+    std::vector<TSegment> segments;
     std::size_t p = 0;
     while (p + 6 <= s.size()) {
-        types.push_back(s[p + 4] & 0x3F);
+        const int type = s[p + 4] & 0x3F;
         const std::size_t referred = s[p + 5] >> 5;
         p += 6 + referred + 1;
         const uint32_t length = uint32_t(s[p]) << 24 | uint32_t(s[p + 1]) << 16 | uint32_t(s[p + 2]) << 8 | s[p + 3];
-        p += 4 + length;
+        p += 4;
+        if (p + length > s.size())
+            break;
+        segments.push_back({type, std::vector<uint8_t>(s.begin() + long(p), s.begin() + long(p + length))});
+        p += length;
     }
     EXPECT_EQ(p, s.size()) << "segments do not fill the stream";
+    return segments;
+}
+
+std::vector<int> SegmentTypes(const std::vector<uint8_t>& s)
+{
+    std::vector<int> types;
+    for (const TSegment& segment : Segments(s))
+        types.push_back(segment.type);
     return types;
+}
+
+// The flags of the stream's text region (after its 17 bytes of region
+// information); -1 without one.
+int TextRegionFlags(const std::vector<uint8_t>& s)
+{
+    for (const TSegment& segment : Segments(s))
+        if (segment.type == 6 && segment.data.size() >= 19)
+            return segment.data[17] << 8 | segment.data[18];
+    return -1;
 }
 
 TBilevel Checkerboard(int width, int height)
@@ -532,5 +564,124 @@ TEST(Jbig2RoundTrip, PopplerDecodesCorpusPages)
     for (std::size_t i = 0; i < fax.size(); ++i) {
         SCOPED_TRACE(::testing::Message() << "total-pages-zero page " << i + 1);
         ExpectPopplerDecodesTo(out.globals, out.pages[i], fax[i]);
+    }
+}
+
+namespace {
+
+// Text as a scanner gives it: one in 25 of the pixels on the glyphs' edges
+// flipped at random, so hardly two instances of a letter are the same pixel
+// for pixel.
+TBilevel ScannedText(const QStringList& lines, int width, int height, int pixelSize, uint32_t seed)
+{
+    const TBilevel clean = RenderText(lines, width, height, pixelSize);
+    const auto black = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < width && y < height && ((clean.Row(y)[x >> 3] >> (7 - (x & 7))) & 1);
+    };
+    TBilevel out = clean;
+    std::mt19937 rng(seed);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool b = black(x, y);
+            const bool edge = b != black(x + 1, y) || b != black(x - 1, y) || b != black(x, y + 1) || b != black(x, y - 1);
+            if (edge && rng() % 25 == 0)
+                out.Set(x, y, !b);
+        }
+    }
+    return out;
+}
+
+// Decoded alike by jbig2dec and by Poppler.
+void ExpectBothDecodeTo(const TJbig2Output& out, const TBilevel& page)
+{
+    ExpectDecodesToPages(out, {page});
+    if (HavePdfimages())
+        ExpectPopplerDecodesTo(out.globals, out.pages[0], page);
+}
+
+} // namespace
+
+// Scanned text: near matches are refined from one symbol per class, with
+// either refinement template. (Whether that beats generic coding of a page
+// of random edge noise is left to the benchmark on real scans.)
+TEST(Jbig2RoundTrip, ScannedTextRefinesNearMatchesFromTheirSymbol)
+{
+    REQUIRE_JBIG2DEC();
+    QStringList lines;
+    for (int i = 0; i < 12; ++i)
+        lines += kPageOne;
+    const TBilevel page = ScannedText(lines, 700, 48 * 25 + 20, 20, 5);
+    for (int refinementTemplate : {0, 1}) {
+        SCOPED_TRACE(::testing::Message() << "refinement template " << refinementTemplate);
+        TJbig2Encoder::TOptions options;
+        options.refinementTemplate = refinementTemplate;
+        options.keepSymbolCoding = true;
+        const TJbig2Output out = Encode({page}, options);
+        ExpectBothDecodeTo(out, page);
+        const std::vector<int> types = SegmentTypes(out.pages[0]);
+        ASSERT_GE(types.size(), 3u);
+        EXPECT_EQ((std::vector<int>{types[0], types[1], types[2]}), (std::vector<int>{48, 0, 6}));
+        const int flags = TextRegionFlags(out.pages[0]);
+        EXPECT_TRUE(flags & 0x0002) << "no refinement";
+        EXPECT_EQ((flags >> 15) & 1, refinementTemplate);
+    }
+}
+
+// One blob and variants of it a pixel or two narrower, wider, shorter or
+// taller, some grown on the left or the top (so the symbol sits off the
+// centre), each coded against the blob: the reference offsets, halves of
+// odd and negative size differences included, as the decoders read them.
+TEST(Jbig2RoundTrip, NearMatchesOfOtherSizesDecodeIdentically)
+{
+    REQUIRE_JBIG2DEC();
+    TBilevel page = MakeFilled(520, 60, false);
+    const auto blob = [&](int left, int top) {
+        for (int y = 0; y < 33; ++y)
+            for (int x = 0; x < 25; ++x)
+                if ((x - 12) * (x - 12) * 256 + (y - 16) * (y - 16) * 144 <= 144 * 256)
+                    page.Set(left + x, top + y, true);
+    };
+    const auto clearColumn = [&](int x, int top) {
+        for (int y = top; y < top + 33; ++y)
+            page.Set(x, y, false);
+    };
+    const auto clearRow = [&](int left, int y) {
+        for (int x = left; x < left + 25; ++x)
+            page.Set(x, y, false);
+    };
+    int left = 5;
+    const auto next = [&] {
+        const int l = left;
+        left += 40;
+        blob(l, 12);
+        return l;
+    };
+    next();                               // the symbol
+    next();                               // the same again
+    clearColumn(next() + 24, 12);         // one narrower
+    int l = next();                       // two narrower
+    clearColumn(l, 12);
+    clearColumn(l + 24, 12);
+    clearRow(next(), 12);                 // one shorter, from the top
+    clearRow(next(), 44);                 // one shorter, from the bottom
+    page.Set(next() - 1, 28, true);       // one wider, on the left
+    l = next();                           // one wider and taller, left and top
+    page.Set(l - 1, 28, true);
+    page.Set(l + 12, 11, true);
+    l = next();                           // two taller
+    page.Set(l + 12, 11, true);
+    page.Set(l + 12, 45, true);
+    l = next();                           // two wider, on the right
+    page.Set(l + 25, 28, true);
+    page.Set(l + 26, 28, true);
+    for (int refinementTemplate : {0, 1}) {
+        SCOPED_TRACE(::testing::Message() << "refinement template " << refinementTemplate);
+        TJbig2Encoder::TOptions options;
+        options.refinementTemplate = refinementTemplate;
+        options.keepSymbolCoding = true; // eleven blobs code smaller generic
+        const TJbig2Output out = Encode({page}, options);
+        EXPECT_EQ(SegmentTypes(out.pages[0]), (std::vector<int>{48, 0, 6})) << "every blob a symbol instance";
+        EXPECT_TRUE(TextRegionFlags(out.pages[0]) & 0x0002) << "no refinement";
+        ExpectBothDecodeTo(out, page);
     }
 }

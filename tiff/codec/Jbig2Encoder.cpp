@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "Jbig2ArithEncoder.h"
+#include "Jbig2Classifier.h"
 #include "Jbig2ComponentFinder.h"
 #include "Jbig2GenericCoder.h"
 #include "Jbig2SegmentWriter.h"
@@ -27,51 +28,6 @@ uint64_t BitmapHash(const TJbig2Bitmap& b)
     return std::hash<std::string_view>{}(bytes) ^ (uint64_t(b.Width()) << 40) ^ (uint64_t(b.Height()) << 20);
 }
 
-// Pages at least this high are probed before their components are all found.
-constexpr int kProbeMinHeight = 1024;
-constexpr int kProbeBands = 4;          // bands of a sixteenth of the page each
-constexpr std::size_t kProbeShare = 20; // repeats below a twentieth: no symbols
-
-// Whether a few bands of the page repeat too few pixels for symbols to pay.
-// Scanned text rarely repeats a glyph pixel for pixel (a few hundredths of
-// its black pixels), clean text nearly always does (most of them); a quarter
-// of the page tells the two apart for a quarter of the work of finding every
-// component, which such a page would only throw away.
-bool FewRepeats(const TJbig2Bitmap& page, TJbig2ComponentFinder& finder, int maxSize)
-{
-    if (page.Height() < kProbeMinHeight)
-        return false;
-    const int bandHeight = page.Height() / (kProbeBands * 4);
-    std::unordered_multimap<uint64_t, std::size_t> seen;
-    std::vector<TJbig2Component> found;
-    std::vector<std::size_t> counts;
-    std::size_t black = 0;
-    for (int i = 0; i < kProbeBands; ++i) {
-        const int top = (2 * i + 1) * page.Height() / (kProbeBands * 2) - bandHeight / 2;
-        const TJbig2Bitmap band(page.Width(), bandHeight, page.Row(top), page.Stride());
-        black += band.CountBlack();
-        for (TJbig2Component& c : finder.Find(band, maxSize)) {
-            const uint64_t h = BitmapHash(c.bitmap);
-            std::size_t match = found.size();
-            const auto range = seen.equal_range(h);
-            for (auto it = range.first; it != range.second && match == found.size(); ++it)
-                if (found[it->second].bitmap == c.bitmap)
-                    match = it->second;
-            if (match == found.size()) {
-                seen.emplace(h, found.size());
-                found.push_back(std::move(c));
-                counts.push_back(0);
-            }
-            ++counts[match];
-        }
-    }
-    std::size_t repeated = 0;
-    for (std::size_t i = 0; i < found.size(); ++i)
-        if (counts[i] >= 2)
-            repeated += counts[i] * found[i].bitmap.CountBlack();
-    return repeated * kProbeShare < black;
-}
-
 // The region of w x h pixels of `page` at (x, y); empty when the coded
 // region would pass `limit` bytes.
 std::vector<uint8_t> GenericRegionData(const TJbig2Bitmap& page, int x, int y, int w, int h,
@@ -90,6 +46,33 @@ std::vector<uint8_t> GenericRegionData(const TJbig2Bitmap& page, int x, int y, i
     return d;
 }
 
+// Pages at least this high are sampled in bands before being coded generic.
+constexpr int kSampleMinHeight = 512;
+constexpr int kSampleBands = 4; // of a thirty-second of the page each
+// Symbol coding is kept without trying generic coding below this share (in
+// percent) of the generic size the bands promise.
+constexpr std::size_t kSampleMargin = 85;
+
+// Whether `bytes` is clearly less than the page's generic coding would take,
+// judged from a few bands of it coded generic.
+bool WellUnderGeneric(const TJbig2Bitmap& page, std::size_t bytes)
+{
+    if (page.Height() < kSampleMinHeight)
+        return false;
+    // The bands share their contexts, as one region would, so that what
+    // the contexts take to learn is not counted once per band.
+    const int bandHeight = page.Height() / (kSampleBands * 8);
+    TJbig2ArithEncoder coder;
+    TJbig2GenericCoder generic;
+    for (int i = 0; i < kSampleBands; ++i) {
+        const int top = (2 * i + 1) * page.Height() / (kSampleBands * 2) - bandHeight / 2;
+        generic.EncodeWindow(coder, page, 0, top, page.Width(), bandHeight, true);
+    }
+    const std::size_t sampled = coder.Finish().size();
+    const std::size_t promised = sampled * std::size_t(page.Height()) / std::size_t(kSampleBands * bandHeight);
+    return bytes * 100 < promised * kSampleMargin;
+}
+
 // Symbols sorted the way a dictionary codes them: by height, then width.
 bool SymbolOrder(const TJbig2Bitmap* a, const TJbig2Bitmap* b)
 {
@@ -102,10 +85,21 @@ struct TJbig2Encoder::TState {
     // One class per distinct component bitmap.
     struct TClass {
         TJbig2Bitmap bitmap;
+        int instances = 0; // in the whole document
+        int symbol = -1;   // the class of near matches it belongs to
+        int dx = 0;        // where that class's symbol lies over it
+        int dy = 0;
+    };
+    // One symbol per class of near matches, which its members are refined
+    // from: the class's most frequent bitmap when that one repeats, else the
+    // pixels most of its members agree on.
+    struct TSymbol {
+        int cls = 0;                // the bitmap the class started with
         std::size_t black = 0;
         int instances = 0;          // in the whole document
         int symbolPages = 0;        // pages worth coding with symbols that use it
         std::size_t lastPage = SIZE_MAX;
+        TJbig2Bitmap voted;         // empty: the bitmap of `cls` is the symbol
     };
     struct TPlacement {
         int cls;
@@ -118,6 +112,7 @@ struct TJbig2Encoder::TState {
     };
 
     std::vector<TClass> classes;
+    std::vector<TSymbol> symbols;
     std::unordered_multimap<uint64_t, int> byHash;
     std::vector<TPage> pages;
     TJbig2ComponentFinder finder;
@@ -134,12 +129,93 @@ struct TJbig2Encoder::TState {
             }
         }
         const int id = int(classes.size());
-        const std::size_t black = bitmap.CountBlack();
-        classes.push_back({std::move(bitmap), black, 1, 0, SIZE_MAX});
+        classes.push_back({std::move(bitmap), 1});
         byHash.emplace(h, id);
         return id;
     }
+    void Classify(int matchPercent);
+    const TJbig2Bitmap& SymbolBitmap(int symbol) const
+    {
+        const TSymbol& s = symbols[std::size_t(symbol)];
+        return s.voted.Width() > 0 ? s.voted : classes[std::size_t(s.cls)].bitmap;
+    }
+    // Whether an instance of class `cls` is its symbol's bitmap itself.
+    bool IsSymbolBitmap(int cls) const
+    {
+        const TSymbol& s = symbols[std::size_t(classes[std::size_t(cls)].symbol)];
+        return s.voted.Width() > 0 ? false : s.cls == cls;
+    }
 };
+
+// Exact repeats at least this often keep a symbol of their own.
+constexpr int kOwnSymbolRepeats = 3;
+
+void TJbig2Encoder::TState::Classify(int matchPercent)
+{
+    // The most frequent bitmaps first, so that a class starts from a bitmap
+    // that repeats where there is one.
+    std::vector<int> order(classes.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return classes[std::size_t(a)].instances > classes[std::size_t(b)].instances; });
+    TJbig2Classifier classifier(matchPercent);
+    std::vector<std::vector<int>> members;
+    for (int i : order) {
+        TClass& c = classes[std::size_t(i)];
+        const TJbig2Classifier::TMatch m = classifier.Add(c.bitmap, c.instances >= kOwnSymbolRepeats);
+        if (std::size_t(m.cls) == symbols.size()) {
+            TSymbol symbol;
+            symbol.cls = i;
+            symbol.black = c.bitmap.CountBlack();
+            symbols.push_back(std::move(symbol));
+            members.emplace_back();
+        }
+        c.symbol = m.cls;
+        c.dx = m.dx;
+        c.dy = m.dy;
+        symbols[std::size_t(m.cls)].instances += c.instances;
+        members[std::size_t(m.cls)].push_back(i);
+    }
+    // A class of bitmaps that each occur once or twice (scanned glyphs)
+    // gets the pixels most of them agree on as its symbol: each member is
+    // then about as close to it as it can be.
+    for (std::size_t k = 0; k < symbols.size(); ++k) {
+        TSymbol& s = symbols[k];
+        if (members[k].size() < 3 || classes[std::size_t(s.cls)].instances >= kOwnSymbolRepeats)
+            continue;
+        const TJbig2Bitmap& first = classes[std::size_t(s.cls)].bitmap;
+        const int w = first.Width();
+        const int h = first.Height();
+        std::vector<int> votes(std::size_t(w) * std::size_t(h), 0);
+        int total = 0;
+        for (int m : members[k]) {
+            const TClass& c = classes[std::size_t(m)];
+            total += c.instances;
+            for (int y = 0; y < h; ++y) {
+                const int my = y + c.dy;
+                if (my < 0 || my >= c.bitmap.Height())
+                    continue;
+                for (int x = 0; x < w; ++x) {
+                    const int mx = x + c.dx;
+                    if (mx >= 0 && mx < c.bitmap.Width() && c.bitmap.Get(mx, my))
+                        votes[std::size_t(y) * std::size_t(w) + std::size_t(x)] += c.instances;
+                }
+            }
+        }
+        TJbig2Bitmap voted(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int v = 2 * votes[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+                if (v > total || (v == total && first.Get(x, y)))
+                    voted.Set(x, y);
+            }
+        if (!(voted == first)) {
+            s.black = voted.CountBlack();
+            s.voted = std::move(voted);
+        }
+    }
+}
 
 TJbig2Encoder::TJbig2Encoder() : TJbig2Encoder(TOptions{}) {}
 
@@ -154,7 +230,7 @@ void TJbig2Encoder::AddPage(int width, int height, const uint8_t* rows, std::siz
     if (stride < (std::size_t(width) + 7) / 8)
         throw EVelmaroError("JBIG2: row stride shorter than the width");
     TState::TPage page{TJbig2Bitmap(width, height, rows, stride), {}};
-    if (FOptions.symbols && !FewRepeats(page.bitmap, FState->finder, FOptions.maxSymbolSize)) {
+    if (FOptions.symbols) {
         for (TJbig2Component& c : FState->finder.Find(page.bitmap, FOptions.maxSymbolSize))
             page.placements.push_back({FState->ClassOf(std::move(c.bitmap)), c.x, c.y});
     }
@@ -177,119 +253,123 @@ std::vector<uint8_t> TJbig2Encoder::EncodeGeneric(const TJbig2Bitmap& page, std:
 TJbig2Output TJbig2Encoder::Finish()
 {
     TJbig2Output out;
-    std::vector<TState::TClass>& classes = FState->classes;
+    TState& st = *FState;
+    st.Classify(FOptions.matchPercent);
+    std::vector<TState::TSymbol>& symbols = st.symbols;
+    const auto symbolOf = [&](const TState::TPlacement& pl) -> TState::TSymbol& {
+        return symbols[std::size_t(st.classes[std::size_t(pl.cls)].symbol)];
+    };
     // The globals' dictionary: symbols used on more than one of the pages
-    // where symbols can pay (counting every repeated bitmap as a symbol).
-    for (std::size_t p = 0; p < FState->pages.size(); ++p) {
-        const TState::TPage& page = FState->pages[p];
+    // where symbols can pay (counting every symbol placed twice or more).
+    for (std::size_t p = 0; p < st.pages.size(); ++p) {
+        const TState::TPage& page = st.pages[p];
         std::size_t placed = 0;
         for (const TState::TPlacement& pl : page.placements)
-            if (classes[std::size_t(pl.cls)].instances >= 2)
-                placed += classes[std::size_t(pl.cls)].black;
+            if (symbolOf(pl).instances >= 2)
+                placed += symbolOf(pl).black;
         if (placed == 0 || placed * kMinSavedShare < page.bitmap.CountBlack())
             continue;
         for (const TState::TPlacement& pl : page.placements) {
-            TState::TClass& c = classes[std::size_t(pl.cls)];
-            if (c.instances >= 2 && c.lastPage != p) {
-                c.lastPage = p;
-                ++c.symbolPages;
+            TState::TSymbol& s = symbolOf(pl);
+            if (s.instances >= 2 && s.lastPage != p) {
+                s.lastPage = p;
+                ++s.symbolPages;
             }
         }
     }
-    std::vector<int> sharedClasses;
-    for (std::size_t c = 0; c < classes.size(); ++c)
-        if (classes[c].symbolPages >= 2)
-            sharedClasses.push_back(int(c));
-    std::stable_sort(sharedClasses.begin(), sharedClasses.end(), [&](int a, int b) {
-        return SymbolOrder(&classes[std::size_t(a)].bitmap, &classes[std::size_t(b)].bitmap);
-    });
-    std::vector<int> globalIndex(classes.size(), -1);
+    std::vector<int> sharedSymbols;
+    for (std::size_t s = 0; s < symbols.size(); ++s)
+        if (symbols[s].symbolPages >= 2)
+            sharedSymbols.push_back(int(s));
+    std::stable_sort(sharedSymbols.begin(), sharedSymbols.end(),
+                     [&](int a, int b) { return SymbolOrder(&st.SymbolBitmap(a), &st.SymbolBitmap(b)); });
+    std::vector<int> globalIndex(symbols.size(), -1);
     std::vector<const TJbig2Bitmap*> shared;
-    for (std::size_t i = 0; i < sharedClasses.size(); ++i) {
-        globalIndex[std::size_t(sharedClasses[i])] = int(i);
-        shared.push_back(&classes[std::size_t(sharedClasses[i])].bitmap);
+    for (std::size_t i = 0; i < sharedSymbols.size(); ++i) {
+        globalIndex[std::size_t(sharedSymbols[i])] = int(i);
+        shared.push_back(&st.SymbolBitmap(sharedSymbols[i]));
     }
     if (!shared.empty()) {
         TJbig2SegmentWriter w(out.globals);
         w.Write(kGlobalDictionary, TJbig2SegmentWriter::SymbolDictionary, {}, 0,
                 TJbig2SymbolCoder::DictionaryData(shared));
     }
-    for (std::size_t p = 0; p < FState->pages.size(); ++p) {
-        out.pages.push_back(EncodePage(p, globalIndex, shared.size()));
-        FState->pages[p] = {}; // done with its pixels
+    for (std::size_t p = 0; p < st.pages.size(); ++p) {
+        out.pages.push_back(EncodePage(p, globalIndex, shared));
+        st.pages[p] = {}; // done with its pixels
     }
     return out;
 }
 
 std::vector<uint8_t> TJbig2Encoder::EncodePage(std::size_t index, const std::vector<int>& globalIndex,
-                                               std::size_t globalCount)
+                                               const std::vector<const TJbig2Bitmap*>& globals)
 {
-    TState::TPage& page = FState->pages[index];
-    const std::vector<TState::TClass>& classes = FState->classes;
+    TState& st = *FState;
+    TState::TPage& page = st.pages[index];
+    const auto symbolOf = [&](const TState::TPlacement& pl) { return st.classes[std::size_t(pl.cls)].symbol; };
 
     // Symbols of this page alone that occur at least twice on it, and the
     // pixels the symbols save: those of every instance less those the page's
     // own dictionary codes.
     std::unordered_map<int, int> onPage;
     for (const TState::TPlacement& pl : page.placements)
-        ++onPage[pl.cls];
-    const auto isSymbol = [&](int cls) { return globalIndex[std::size_t(cls)] >= 0 || onPage[cls] >= 2; };
+        ++onPage[symbolOf(pl)];
+    const auto isSymbol = [&](int s) { return globalIndex[std::size_t(s)] >= 0 || onPage[s] >= 2; };
     std::vector<int> local;
-    std::vector<int> localIndex(classes.size(), -1);
+    std::vector<int> localIndex(st.symbols.size(), -1);
     bool usesGlobals = false;
     std::size_t placed = 0;
     std::size_t defined = 0;
     for (const TState::TPlacement& pl : page.placements) {
-        const TState::TClass& c = classes[std::size_t(pl.cls)];
-        if (!isSymbol(pl.cls))
+        const int s = symbolOf(pl);
+        if (!isSymbol(s))
             continue;
-        placed += c.black;
-        if (globalIndex[std::size_t(pl.cls)] >= 0) {
+        placed += st.symbols[std::size_t(s)].black;
+        if (globalIndex[std::size_t(s)] >= 0) {
             usesGlobals = true;
-        } else if (localIndex[std::size_t(pl.cls)] < 0) {
-            localIndex[std::size_t(pl.cls)] = 0;
-            local.push_back(pl.cls);
-            defined += c.black;
+        } else if (localIndex[std::size_t(s)] < 0) {
+            localIndex[std::size_t(s)] = 0;
+            local.push_back(s);
+            defined += st.symbols[std::size_t(s)].black;
         }
     }
-    // Where the saving is a small part of the page (scanned text rarely
-    // repeats a glyph pixel for pixel), symbol coding cannot pay for its
-    // placements and is not tried.
+    // Where the saving is a small part of the page (a picture, noise),
+    // symbol coding cannot pay for its placements and is not tried.
     if (placed == 0 || (placed - defined) * kMinSavedShare < page.bitmap.CountBlack())
         return EncodeGeneric(page.bitmap);
 
-    std::stable_sort(local.begin(), local.end(), [&](int a, int b) {
-        return SymbolOrder(&classes[std::size_t(a)].bitmap, &classes[std::size_t(b)].bitmap);
-    });
-    // Sizes of every symbol the text region can name: the globals' first.
-    if (!usesGlobals)
-        globalCount = 0;
-    std::vector<int> widths(globalCount), heights(globalCount);
-    for (std::size_t c = 0; c < classes.size() && usesGlobals; ++c) {
-        if (globalIndex[c] >= 0) {
-            widths[std::size_t(globalIndex[c])] = classes[c].bitmap.Width();
-            heights[std::size_t(globalIndex[c])] = classes[c].bitmap.Height();
-        }
-    }
+    std::stable_sort(local.begin(), local.end(),
+                     [&](int a, int b) { return SymbolOrder(&st.SymbolBitmap(a), &st.SymbolBitmap(b)); });
+    // Every symbol the text region can name: the globals' first.
+    std::vector<const TJbig2Bitmap*> named;
+    if (usesGlobals)
+        named = globals;
     std::vector<const TJbig2Bitmap*> localBitmaps;
-    for (int c : local) {
-        localIndex[std::size_t(c)] = int(widths.size());
-        widths.push_back(classes[std::size_t(c)].bitmap.Width());
-        heights.push_back(classes[std::size_t(c)].bitmap.Height());
-        localBitmaps.push_back(&classes[std::size_t(c)].bitmap);
+    for (int s : local) {
+        localIndex[std::size_t(s)] = int(named.size());
+        named.push_back(&st.SymbolBitmap(s));
+        localBitmaps.push_back(named.back());
     }
 
     // What the symbols place is taken out of the page (in place, and put
-    // back once the rest is coded generic).
+    // back once the rest is coded generic). An instance that is not its
+    // symbol's own bitmap is refined from the symbol.
     TJbig2Bitmap& residual = page.bitmap;
     std::vector<TJbig2SymbolCoder::TInstance> instances;
     for (const TState::TPlacement& pl : page.placements) {
-        const TState::TClass& c = classes[std::size_t(pl.cls)];
-        if (!isSymbol(pl.cls))
+        const int s = symbolOf(pl);
+        if (!isSymbol(s))
             continue;
-        const int id = usesGlobals && globalIndex[std::size_t(pl.cls)] >= 0 ? globalIndex[std::size_t(pl.cls)]
-                                                                            : localIndex[std::size_t(pl.cls)];
-        instances.push_back({uint32_t(id), pl.x, pl.y});
+        const TState::TClass& c = st.classes[std::size_t(pl.cls)];
+        const int id = usesGlobals && globalIndex[std::size_t(s)] >= 0 ? globalIndex[std::size_t(s)]
+                                                                      : localIndex[std::size_t(s)];
+        TJbig2SymbolCoder::TInstance in{uint32_t(id), pl.x, pl.y};
+        if (!st.IsSymbolBitmap(pl.cls)) {
+            in.refined = &c.bitmap;
+            in.dx = c.dx;
+            in.dy = c.dy;
+        }
+        instances.push_back(in);
         residual.XorAt(c.bitmap, pl.x, pl.y);
     }
 
@@ -307,8 +387,8 @@ std::vector<uint8_t> TJbig2Encoder::EncodePage(std::size_t index, const std::vec
                 TJbig2SymbolCoder::DictionaryData(localBitmaps));
     }
     w.Write(number++, TJbig2SegmentWriter::ImmediateTextRegion, dictionaries, 1,
-            TJbig2SymbolCoder::TextRegionData(page.bitmap.Width(), page.bitmap.Height(), instances, widths,
-                                              heights));
+            TJbig2SymbolCoder::TextRegionData(page.bitmap.Width(), page.bitmap.Height(), instances, named,
+                                              FOptions.refinementTemplate));
     int x, y, rw, rh;
     residual.BlackBounds(x, y, rw, rh);
     if (rw > 0) {
@@ -316,10 +396,15 @@ std::vector<uint8_t> TJbig2Encoder::EncodePage(std::size_t index, const std::vec
                 GenericRegionData(residual, x, y, rw, rh));
     }
     for (const TState::TPlacement& pl : page.placements)
-        if (isSymbol(pl.cls))
-            residual.XorAt(classes[std::size_t(pl.cls)].bitmap, pl.x, pl.y);
+        if (isSymbol(symbolOf(pl)))
+            residual.XorAt(st.classes[std::size_t(pl.cls)].bitmap, pl.x, pl.y);
     // The whole page as one generic region when that is smaller; its coding
-    // stops as soon as it is not.
+    // stops as soon as it is not. Coding most of the page only to throw it
+    // away would cost about as much again as the symbol coding, so a few
+    // bands are coded first, and when the symbols come well under what they
+    // promise for the page, generic coding is not tried.
+    if (FOptions.keepSymbolCoding || WellUnderGeneric(page.bitmap, out.size()))
+        return out;
     std::vector<uint8_t> generic = EncodeGeneric(page.bitmap, out.size());
     return !generic.empty() && generic.size() < out.size() ? generic : out;
 }

@@ -8,16 +8,19 @@
 //    bit, `stride` bytes apart; bits past the width are ignored) and finds its
 //    connected components; Finish() codes every page and returns the streams
 //    in the order the pages were added. The encoder is spent after Finish().
-//  - Every stream decodes to exactly the page it was given. Components whose
-//    bitmap occurs again (pixel for pixel) become symbols: those on two or
-//    more pages in the globals' dictionary, those repeated within one page in
-//    that page's dictionary. A page's text region places them and a generic
-//    region holds every other pixel. Symbols are tried only on pages where
-//    the repeated pixels are a tenth of the black ones or more, and a page
-//    whose symbol coding is not smaller than generic coding of the whole
-//    page is coded generic. A page of 1024 rows or more whose four probe
-//    bands (a quarter of it) repeat less than a twentieth of their black
-//    pixels is coded generic without its components being looked for.
+//  - Every stream decodes to exactly the page it was given. Components are
+//    sorted into classes of near matches; a class met twice or more becomes
+//    a symbol (its first bitmap), and every instance that is not that bitmap
+//    pixel for pixel is refinement-coded against it, so each glyph is placed
+//    exactly. Symbols used on two or more pages go to the globals'
+//    dictionary, the others to their page's. A page's text region places
+//    them and a generic region holds every other pixel. Symbols are tried
+//    only on pages where the symbols' pixels are a tenth of the black ones
+//    or more, and a page whose symbol coding is not smaller than generic
+//    coding of the whole page is coded generic. Pages of 512 rows or more
+//    are first coded generic in four bands (an eighth of the page); where
+//    the symbol coding is under 85 % of what those promise for the page,
+//    it is kept without the whole page being coded generic.
 //  - Bad arguments (empty page, short stride) throw EVelmaroError. The pages
 //    are held until Finish(), about a byte per eight pixels each.
 #include <cstddef>
@@ -37,6 +40,11 @@ public:
     struct TOptions {
         bool symbols = true;      // false: every page as one generic region
         int maxSymbolSize = 256;  // larger components stay in the generic region
+        int matchPercent = 20;    // near matches differ in at most this share of their black pixels
+        int refinementTemplate = 0;  // of the refined instances (0 or 1)
+        // Keeps a page's symbol coding even where coding the whole page
+        // generic would be smaller (to check how decoders read symbols).
+        bool keepSymbolCoding = false;
     };
 
     TJbig2Encoder();
@@ -52,7 +60,8 @@ public:
 
 private:
     struct TState;
-    std::vector<uint8_t> EncodePage(std::size_t index, const std::vector<int>& globalIndex, std::size_t globalCount);
+    std::vector<uint8_t> EncodePage(std::size_t index, const std::vector<int>& globalIndex,
+                                    const std::vector<const TJbig2Bitmap*>& globals);
 
     TOptions FOptions;
     std::unique_ptr<TState> FState;

@@ -5,6 +5,7 @@
 
 #include "Jbig2ArithEncoder.h"
 #include "Jbig2GenericCoder.h"
+#include "Jbig2RefinementCoder.h"
 #include "Jbig2SegmentWriter.h"
 
 namespace {
@@ -16,6 +17,11 @@ int SymbolCodeLength(std::size_t count)
     while ((std::size_t(1) << n) < count)
         ++n;
     return n;
+}
+
+int FloorHalf(int v)
+{
+    return v >= 0 ? v / 2 : -((1 - v) / 2);
 }
 
 } // namespace
@@ -54,13 +60,16 @@ std::vector<uint8_t> TJbig2SymbolCoder::DictionaryData(const std::vector<const T
     return d;
 }
 
-std::vector<uint8_t> TJbig2SymbolCoder::TextRegionData(int pageWidth, int pageHeight, const std::vector<TInstance>& instances,
-                                                       const std::vector<int>& widths,
-                                                       const std::vector<int>& heights)
+std::vector<uint8_t> TJbig2SymbolCoder::TextRegionData(int pageWidth, int pageHeight,
+                                                       const std::vector<TInstance>& instances,
+                                                       const std::vector<const TJbig2Bitmap*>& symbols,
+                                                       int refinementTemplate)
 {
     // Trying every strip size on a page of many instances would code it
-    // several times; the top of the page decides as well.
+    // several times; the top of the page decides as well. Refinement
+    // bitmaps are left out of the trials.
     const bool trial = instances.size() > 2 * kTrialInstances;
+    const bool refined = std::any_of(instances.begin(), instances.end(), [](const TInstance& in) { return in.refined; });
     std::vector<TInstance> firstOnes;
     if (trial)
         firstOnes.assign(instances.begin(), instances.begin() + std::ptrdiff_t(kTrialInstances));
@@ -68,29 +77,42 @@ std::vector<uint8_t> TJbig2SymbolCoder::TextRegionData(int pageWidth, int pageHe
     std::vector<uint8_t> best;
     int bestLog = 0;
     for (int logStrips = 0; logStrips <= 3; ++logStrips) {
-        std::vector<uint8_t> d = TextRegionData(pageWidth, pageHeight, tried, widths, heights, logStrips);
+        std::vector<uint8_t> d =
+            TextRegionData(pageWidth, pageHeight, tried, symbols, refinementTemplate, logStrips, false);
         // Sizes have grown steadily with the strips once they start to.
         if (!best.empty() && d.size() >= best.size())
             break;
         best.swap(d);
         bestLog = logStrips;
     }
-    return trial ? TextRegionData(pageWidth, pageHeight, instances, widths, heights, bestLog) : best;
+    return trial || refined
+               ? TextRegionData(pageWidth, pageHeight, instances, symbols, refinementTemplate, bestLog, true)
+               : best;
 }
 
 std::vector<uint8_t> TJbig2SymbolCoder::TextRegionData(int pageWidth, int pageHeight,
                                                        const std::vector<TInstance>& sorted,
-                                                       const std::vector<int>& widths,
-                                                       const std::vector<int>& heights, int logStrips)
+                                                       const std::vector<const TJbig2Bitmap*>& symbols,
+                                                       int refinementTemplate, int logStrips, bool refinements)
 {
     const int strips = 1 << logStrips;
+    const bool refine = std::any_of(sorted.begin(), sorted.end(), [](const TInstance& in) { return in.refined; });
     std::vector<uint8_t> d;
     TJbig2SegmentWriter::PutRegionInfo(d, pageWidth, pageHeight, 0, 0);
     // Reference corner bottom-left (0), not transposed, OR, default pixel 0,
-    // no S offset.
-    TJbig2SegmentWriter::Put16(d, uint16_t(logStrips << 2));
+    // no S offset; refinement and its template when an instance is refined.
+    uint16_t flags = uint16_t(logStrips << 2);
+    if (refine)
+        flags |= uint16_t(0x0002 | (refinementTemplate == 1 ? 0x8000 : 0));
+    TJbig2SegmentWriter::Put16(d, flags);
+    if (refine && refinementTemplate == 0)
+        d.insert(d.end(), TJbig2RefinementCoder::kAdaptivePixels, TJbig2RefinementCoder::kAdaptivePixels + 4);
     TJbig2SegmentWriter::Put32(d, uint32_t(sorted.size()));
 
+    // The bitmap each instance places (its own, or its symbol's).
+    const auto placed = [&](const TInstance* in) -> const TJbig2Bitmap& {
+        return in->refined ? *in->refined : *symbols[in->symbol];
+    };
     // A strip holds the instances whose bottom row lies in the same band of
     // `strips` rows; they are coded by increasing left edge, so one strip's
     // order is the sort order above restricted to the band.
@@ -98,7 +120,7 @@ std::vector<uint8_t> TJbig2SymbolCoder::TextRegionData(int pageWidth, int pageHe
     order.reserve(sorted.size());
     for (const TInstance& in : sorted)
         order.push_back(&in);
-    const auto bottom = [&](const TInstance* in) { return in->y + heights[in->symbol] - 1; };
+    const auto bottom = [&](const TInstance* in) { return in->y + placed(in).Height() - 1; };
     std::stable_sort(order.begin(), order.end(), [&](const TInstance* a, const TInstance* b) {
         const int sa = bottom(a) / strips;
         const int sb = bottom(b) / strips;
@@ -107,7 +129,9 @@ std::vector<uint8_t> TJbig2SymbolCoder::TextRegionData(int pageWidth, int pageHe
 
     TJbig2ArithEncoder coder;
     TJbig2ArithEncoder::TIntContexts dtCx{}, fsCx{}, dsCx{}, itCx{};
-    const int codeLength = SymbolCodeLength(widths.size());
+    TJbig2ArithEncoder::TIntContexts riCx{}, rdwCx{}, rdhCx{}, rdxCx{}, rdyCx{};
+    TJbig2RefinementCoder refinement(refinementTemplate);
+    const int codeLength = SymbolCodeLength(symbols.size());
     std::vector<uint8_t> idCx(std::size_t(1) << codeLength, 0);
 
     coder.EncodeInteger(dtCx, 0); // STRIPT starts at 0
@@ -132,7 +156,23 @@ std::vector<uint8_t> TJbig2SymbolCoder::TextRegionData(int pageWidth, int pageHe
             if (strips > 1)
                 coder.EncodeInteger(itCx, bottom(&in) - stripT);
             coder.EncodeSymbolID(idCx, codeLength, in.symbol);
-            curS = in.x + widths[in.symbol] - 1;
+            if (refine) {
+                coder.EncodeInteger(riCx, in.refined ? 1 : 0);
+                if (in.refined) {
+                    // The reference sits at half the size difference (rounded
+                    // down) plus the offsets coded here.
+                    const TJbig2Bitmap& symbol = *symbols[in.symbol];
+                    const int rdw = in.refined->Width() - symbol.Width();
+                    const int rdh = in.refined->Height() - symbol.Height();
+                    coder.EncodeInteger(rdwCx, rdw);
+                    coder.EncodeInteger(rdhCx, rdh);
+                    coder.EncodeInteger(rdxCx, in.dx - FloorHalf(rdw));
+                    coder.EncodeInteger(rdyCx, in.dy - FloorHalf(rdh));
+                    if (refinements)
+                        refinement.Encode(coder, *in.refined, symbol, in.dx, in.dy);
+                }
+            }
+            curS = in.x + placed(&in).Width() - 1;
         }
         coder.EncodeOOB(dsCx);
     }

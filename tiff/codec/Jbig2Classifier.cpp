@@ -1,0 +1,153 @@
+#include "Jbig2Classifier.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <cstdint>
+
+#include "Jbig2Bitmap.h"
+
+namespace {
+
+constexpr int kDefaultPercent = 20;
+// Distances worked out for one bitmap at most.
+constexpr int kCandidates = 32;
+
+// The size differences looked at, nearest first.
+constexpr std::array<std::pair<int, int>, 25> MakeSizeOrder()
+{
+    std::array<std::pair<int, int>, 25> order{};
+    std::size_t n = 0;
+    for (int distance = 0; distance <= 4; ++distance)
+        for (int dh = -2; dh <= 2; ++dh)
+            for (int dw = -2; dw <= 2; ++dw)
+                if ((dw < 0 ? -dw : dw) + (dh < 0 ? -dh : dh) == distance)
+                    order[n++] = {dw, dh};
+    return order;
+}
+constexpr std::array<std::pair<int, int>, 25> kSizeOrder = MakeSizeOrder();
+
+int FloorHalf(int v)
+{
+    return v >= 0 ? v / 2 : -((1 - v) / 2);
+}
+
+// Bits set in v, without a call into the compiler's library (the build
+// targets processors that may lack a population count instruction).
+inline std::size_t Ones(uint64_t v)
+{
+    v = v - ((v >> 1) & 0x5555555555555555ULL);
+    v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return std::size_t((v * 0x0101010101010101ULL) >> 56);
+}
+
+uint32_t SizeKey(int w, int h)
+{
+    return uint32_t(w) << 16 | uint32_t(h);
+}
+
+} // namespace
+
+TJbig2Classifier::TJbig2Classifier() : TJbig2Classifier(kDefaultPercent) {}
+
+TJbig2Classifier::TJbig2Classifier(int percent) : FPercent(percent) {}
+
+std::size_t TJbig2Classifier::Distance(const TShape& s, const uint64_t* rows, int w, int h, int ox, int oy,
+                                       std::size_t limit) const
+{
+    const uint64_t mask = ~uint64_t(0) << (64 - w);
+    std::size_t d = 0;
+    for (int y = 0; y < h; ++y) {
+        const int ry = y - oy;
+        const uint64_t r = ry >= 0 && ry < s.height ? FRows[s.rows + std::size_t(ry)] : 0;
+        const uint64_t moved = ox >= 0 ? r >> ox : r << -ox;
+        d += Ones((rows[y] ^ moved) & mask);
+        if (d > limit)
+            return d;
+    }
+    return d;
+}
+
+TJbig2Classifier::TMatch TJbig2Classifier::Add(const TJbig2Bitmap& bitmap, bool alone)
+{
+    const int w = bitmap.Width();
+    const int h = bitmap.Height();
+    const std::size_t black = bitmap.CountBlack();
+    if (w > 64 || black < kMinBlack)
+        return {FClasses++, 0, 0};
+
+    // The rows as 64-bit words, the first pixel in the top bit.
+    FWork.assign(std::size_t(h), 0);
+    for (int y = 0; y < h; ++y) {
+        uint8_t bytes[8] = {};
+        std::memcpy(bytes, bitmap.Row(y), bitmap.Stride());
+        uint64_t v = 0;
+        for (uint8_t b : bytes)
+            v = v << 8 | b;
+        FWork[std::size_t(y)] = v;
+    }
+
+    // The closest first bitmap of a class, the two centred; then the best
+    // of the positions a pixel around that.
+    const std::size_t limit = black * std::size_t(FPercent) / 100;
+    std::size_t best = limit + 1;
+    const TShape* found = nullptr;
+    // Sizes nearest first; a budget of distances for all of them together.
+    int budget = alone ? 0 : kCandidates;
+    for (const auto& [dw, dh] : kSizeOrder) {
+        if (budget <= 0)
+            break;
+        const auto it = FBySize.find(SizeKey(w + dw, h + dh));
+        if (it == FBySize.end())
+            continue;
+        // Shapes of the size by their count of black pixels, looked at from
+        // the nearest count outwards, until the counts differ by as much as
+        // the best distance so far (a page of small print has thousands of
+        // shapes of one size).
+        const std::vector<std::pair<std::size_t, std::size_t>>& shapes = it->second;
+        const auto at = std::lower_bound(shapes.begin(), shapes.end(), std::make_pair(black, std::size_t(0)));
+        auto up = at;
+        auto down = at;
+        for (; budget > 0; --budget) {
+            const std::size_t upGap = up != shapes.end() ? up->first - black : SIZE_MAX;
+            const std::size_t downGap = down != shapes.begin() ? black - (down - 1)->first : SIZE_MAX;
+            if (std::min(upGap, downGap) >= best)
+                break;
+            const TShape& s = FShapes[upGap <= downGap ? (up++)->second : (--down)->second];
+            const std::size_t d =
+                Distance(s, FWork.data(), w, h, FloorHalf(w - s.width), FloorHalf(h - s.height), best - 1);
+            if (d < best) {
+                best = d;
+                found = &s;
+            }
+        }
+    }
+    if (found) {
+        const int cx = FloorHalf(w - found->width);
+        const int cy = FloorHalf(h - found->height);
+        int bx = cx, by = cy;
+        for (int oy = cy - 1; oy <= cy + 1; ++oy) {
+            for (int ox = cx - 1; ox <= cx + 1; ++ox) {
+                if (ox == cx && oy == cy)
+                    continue;
+                const std::size_t d = Distance(*found, FWork.data(), w, h, ox, oy, best - 1);
+                if (d < best) {
+                    best = d;
+                    bx = ox;
+                    by = oy;
+                }
+            }
+        }
+        return {found->cls, bx, by};
+    }
+
+    const int cls = FClasses++;
+    std::vector<std::pair<std::size_t, std::size_t>>& shapes = FBySize[SizeKey(w, h)];
+    const std::pair<std::size_t, std::size_t> entry(black, FShapes.size());
+    shapes.insert(std::upper_bound(shapes.begin(), shapes.end(), entry), entry);
+    FShapes.push_back({cls, w, h, black, FRows.size()});
+    FRows.insert(FRows.end(), FWork.begin(), FWork.end());
+    return {cls, 0, 0};
+}
