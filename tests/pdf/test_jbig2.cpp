@@ -56,6 +56,23 @@ TIEBitmap TextPage(int width, int height, uint32_t seed)
     return b;
 }
 
+// The text page with ragged edges, as scanned: a bump of one pixel beside an
+// eighth of the black pixels, so most instances of a glyph differ a little
+// and are coded as refinements of one symbol.
+TIEBitmap RaggedTextPage(int width, int height, uint32_t seed)
+{
+    const TIEBitmap clean = TextPage(width, height, seed);
+    TIEBitmap b = clean;
+    std::mt19937 rng(seed);
+    for (int y = 1; y + 1 < height; ++y)
+        for (int x = 1; x + 1 < width; ++x)
+            if (!clean.GetBit(x, y) && rng() % 8 == 0) {
+                const int d = int(rng() % 4);
+                b.SetBit(x + (d == 0) - (d == 1), y + (d == 2) - (d == 3), false);
+            }
+    return b;
+}
+
 struct TJbig2Pdf {
     std::string path;
     std::vector<std::string> log;
@@ -136,6 +153,7 @@ TEST(Jbig2Pdf, FixturesRenderToTheirPixels)
         {"checkerboard", Page(203, 61, [](int x, int y) { return (x + y) % 2 == 1; }), "jbig2"},
         {"noise", Page(256, 128, [&](int x, int y) { return bool(noise[std::size_t(y * 256 + x)]); }), "jbig2"},
         {"text, width not a multiple of 8", TextPage(403, 301, 1), "jbig2"},
+        {"text with ragged edges", RaggedTextPage(403, 301, 2), "jbig2"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);

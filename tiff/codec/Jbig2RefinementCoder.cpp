@@ -47,20 +47,23 @@ void TJbig2RefinementCoder::Encode(TJbig2ArithEncoder& coder, const TJbig2Bitmap
         const uint8_t* r0 = ref + y * pw;
         const uint8_t* r1 = r0 - pw;
         const uint8_t* r2 = r0 + pw;
+        // The context in full where a row starts or a white stretch ends,
+        // else from the one before: each row's window moves a pixel on,
+        // the pixels past it dropped and the entering column read.
+        const auto full = [&](int x) -> uint32_t {
+            if (FTemplate == 0)
+                return uint32_t(c1[x - 1]) << 12 | uint32_t(c1[x]) << 11 | uint32_t(c1[x + 1]) << 10 |
+                       uint32_t(c0[x - 1]) << 9 | uint32_t(r1[x - 1]) << 8 | uint32_t(r1[x]) << 7 |
+                       uint32_t(r1[x + 1]) << 6 | uint32_t(r0[x - 1]) << 5 | uint32_t(r0[x]) << 4 |
+                       uint32_t(r0[x + 1]) << 3 | uint32_t(r2[x - 1]) << 2 | uint32_t(r2[x]) << 1 |
+                       uint32_t(r2[x + 1]);
+            return uint32_t(c1[x - 1]) << 9 | uint32_t(c1[x]) << 8 | uint32_t(c1[x + 1]) << 7 |
+                   uint32_t(c0[x - 1]) << 6 | uint32_t(r1[x]) << 5 | uint32_t(r0[x - 1]) << 4 | uint32_t(r0[x]) << 3 |
+                   uint32_t(r0[x + 1]) << 2 | uint32_t(r2[x]) << 1 | uint32_t(r2[x + 1]);
+        };
         int x = 0;
+        uint32_t ctx = full(0);
         while (x < w) {
-            uint32_t ctx;
-            if (FTemplate == 0) {
-                ctx = uint32_t(c1[x - 1]) << 12 | uint32_t(c1[x]) << 11 | uint32_t(c1[x + 1]) << 10 |
-                      uint32_t(c0[x - 1]) << 9 | uint32_t(r1[x - 1]) << 8 | uint32_t(r1[x]) << 7 |
-                      uint32_t(r1[x + 1]) << 6 | uint32_t(r0[x - 1]) << 5 | uint32_t(r0[x]) << 4 |
-                      uint32_t(r0[x + 1]) << 3 | uint32_t(r2[x - 1]) << 2 | uint32_t(r2[x]) << 1 |
-                      uint32_t(r2[x + 1]);
-            } else {
-                ctx = uint32_t(c1[x - 1]) << 9 | uint32_t(c1[x]) << 8 | uint32_t(c1[x + 1]) << 7 |
-                      uint32_t(c0[x - 1]) << 6 | uint32_t(r1[x]) << 5 | uint32_t(r0[x - 1]) << 4 |
-                      uint32_t(r0[x]) << 3 | uint32_t(r0[x + 1]) << 2 | uint32_t(r2[x]) << 1 | uint32_t(r2[x + 1]);
-            }
             if (ctx == 0 && c0[x] == 0) {
                 // White in both bitmaps all around: the stretch of such
                 // pixels in one step. The next pixel stays in context 0 when
@@ -73,9 +76,20 @@ void TJbig2RefinementCoder::Encode(TJbig2ArithEncoder& coder, const TJbig2Bitmap
                     ++n;
                 local.EncodeZeros(cx[0], uint32_t(n));
                 x += n;
+                if (x < w)
+                    ctx = full(x);
                 continue;
             }
-            local.Encode(cx[ctx], c0[x]);
+            const uint32_t bit = c0[x];
+            local.Encode(cx[ctx], int(bit));
+            // Pixel x + 2 of the rows read is one past the row's end at the
+            // most: the next row's left margin, white.
+            if (FTemplate == 0)
+                ctx = ((ctx << 1) & 0x19B6) | uint32_t(c1[x + 2]) << 10 | bit << 9 | uint32_t(r1[x + 2]) << 6 |
+                      uint32_t(r0[x + 2]) << 3 | uint32_t(r2[x + 2]);
+            else
+                ctx = ((ctx << 1) & 0x31A) | uint32_t(c1[x + 2]) << 7 | bit << 6 | uint32_t(r1[x + 1]) << 5 |
+                      uint32_t(r0[x + 2]) << 2 | uint32_t(r2[x + 2]);
             ++x;
         }
     }
