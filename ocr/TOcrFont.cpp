@@ -167,14 +167,21 @@ std::string TOcrFont::TrueTypeProgram()
     return font;
 }
 
-// Identity over the Basic Multilingual Plane less the surrogates, which the
-// layer never writes: one range per high byte, as a range may only step its
-// last byte, a hundred ranges to a block.
-std::string TOcrFont::ToUnicodeCMap()
+TOcrFont::TBlocks TOcrFont::AllBlocks()
+{
+    TBlocks blocks;
+    blocks.set();
+    for (int hi = 0xD8; hi <= 0xDF; ++hi) blocks.reset(std::size_t(hi));
+    return blocks;
+}
+
+// Identity over the blocks asked for, one range each, as a range may only
+// step its last byte; a hundred ranges to a section.
+std::string TOcrFont::ToUnicodeCMap(const TBlocks& blocks)
 {
     std::vector<std::string> ranges;
     for (int hi = 0; hi < 256; ++hi) {
-        if (hi >= 0xD8 && hi <= 0xDF) continue;
+        if (!blocks.test(std::size_t(hi))) continue;
         char line[40];
         std::snprintf(line, sizeof line, "<%02X00> <%02XFF> <%02X00>\n", hi, hi, hi);
         ranges.emplace_back(line);
@@ -206,7 +213,7 @@ std::string TOcrFont::CIDToGIDMap()
     return map;
 }
 
-std::vector<TOcrFont::TObject> TOcrFont::Objects(const TNumbers& n)
+std::vector<TOcrFont::TObject> TOcrFont::Objects(const TNumbers& n, const TBlocks& blocks)
 {
     const std::string name = std::string("/") + kFontName;
     std::vector<TObject> objects;
@@ -235,7 +242,7 @@ std::vector<TOcrFont::TObject> TOcrFont::Objects(const TNumbers& n)
                        false});
     const std::string program = TrueTypeProgram();
     objects.push_back(Stream(n.FontFile, program, " /Length1 " + std::to_string(program.size())));
-    objects.push_back(Stream(n.ToUnicode, ToUnicodeCMap()));
+    objects.push_back(Stream(n.ToUnicode, ToUnicodeCMap(blocks)));
     objects.push_back(Stream(n.CIDToGIDMap, CIDToGIDMap()));
     return objects;
 }

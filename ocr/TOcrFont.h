@@ -14,6 +14,11 @@
 // three streams (the TrueType program, the ToUnicode CMap, the
 // CIDToGIDMap). Objects() gives them ready to write, with the numbers the
 // writer chose; the streams are Flate-compressed.
+//
+// The ToUnicode map covers the blocks of 256 codes (a code's high byte) the
+// document's words use, one range a block: a page of Latin text needs two
+// or three of the 248, and the map is a tenth of its full size.
+#include <bitset>
 #include <string>
 #include <vector>
 
@@ -26,6 +31,7 @@ public:
     // The resource name the page content uses (/FOcr ... Tf).
     static const char* const ResourceName;
 
+    static constexpr int ObjectCount = 6;
     struct TNumbers {
         int Type0 = 0;
         int CIDFont = 0;
@@ -48,7 +54,12 @@ public:
         std::string Serialise() const;
     };
 
-    static std::vector<TObject> Objects(const TNumbers& numbers);
+    // Which blocks of 256 codes are mapped, by high byte.
+    using TBlocks = std::bitset<256>;
+    // Every block but the surrogates', which the layer never writes.
+    static TBlocks AllBlocks();
+
+    static std::vector<TObject> Objects(const TNumbers& numbers, const TBlocks& blocks = AllBlocks());
 
     // Flate at the best level, as the font's streams are stored; the text
     // layer's page content goes the same way. Throws EVelmaroError
@@ -57,6 +68,6 @@ public:
 
     // The pieces unencoded, for a writer that builds the objects itself.
     static std::string TrueTypeProgram();
-    static std::string ToUnicodeCMap();
+    static std::string ToUnicodeCMap(const TBlocks& blocks = AllBlocks());
     static std::string CIDToGIDMap();
 };

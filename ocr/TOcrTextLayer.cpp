@@ -55,12 +55,13 @@ std::vector<uint16_t> Utf16(const std::string& utf8)
 
 } // namespace
 
-std::string TOcrTextLayer::StringCodes(const std::string& utf8, int* count)
+std::string TOcrTextLayer::StringCodes(const std::string& utf8, int* count, TOcrFont::TBlocks* blocks)
 {
     const std::vector<uint16_t> units = Utf16(utf8);
     std::string s = "(";
     s.reserve(2 + 2 * units.size());
     for (uint16_t u : units) {
+        if (blocks) blocks->set(u >> 8);
         for (const uint8_t b : {uint8_t(u >> 8), uint8_t(u & 0xFF)}) {
             // A bare carriage return would be read as a line feed.
             if (b == '(' || b == ')' || b == '\\') s += '\\', s += char(b);
@@ -102,7 +103,7 @@ TOcrBox TOcrTextLayer::LayerBox(const TOcrPage& page, const TOcrWord& word)
 }
 
 std::string TOcrTextLayer::PageContent(const TOcrPage& page, const TOcrPlacement& placement,
-                                       const std::string& fontResource)
+                                       const std::string& fontResource, TOcrFont::TBlocks* blocks)
 {
     if (page.Words.empty() || page.Width <= 0 || page.Height <= 0) return {};
     const double sx = placement.Width / page.Width;
@@ -124,7 +125,7 @@ std::string TOcrTextLayer::PageContent(const TOcrPage& page, const TOcrPlacement
         const TOcrBox box = LayerBox(page, word);
         if (box.IsEmpty()) continue;
         int count = 0;
-        const std::string codes = StringCodes(word.Text, &count);
+        const std::string codes = StringCodes(word.Text, &count, blocks);
         if (count == 0) continue;
         if (word.Line != line) {
             // One size for the whole line, from its first word's box (the

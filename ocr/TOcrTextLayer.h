@@ -11,6 +11,7 @@
 // of a line share one size and one baseline step and copied text keeps its
 // lines. The width of a word is met with horizontal scaling (Tz).
 #include "TOcrBox.h"
+#include "TOcrFont.h"
 #include "TOcrPage.h"
 
 #include <string>
@@ -33,9 +34,11 @@ public:
     // words. fontResource is the name under which the page's resources hold
     // TOcrFont. The words are set in page pixels under one matrix that
     // lays them on the image, so positions and sizes are whole numbers;
-    // numbers are written in the classic locale.
+    // numbers are written in the classic locale. The blocks of the codes
+    // written are marked in `blocks` when given, for the font's ToUnicode
+    // map.
     static std::string PageContent(const TOcrPage& page, const TOcrPlacement& placement,
-                                   const std::string& fontResource = "FOcr");
+                                   const std::string& fontResource = "FOcr", TOcrFont::TBlocks* blocks = nullptr);
 
     // The box the layer gives a word, in page pixels: the word's columns
     // and its line's letter height at the word.
@@ -47,5 +50,6 @@ public:
     // parentheses and backslashes, which take a backslash, and the carriage
     // return, written \r. Half the length of hexadecimal, and still shorter
     // once the stream is compressed.
-    static std::string StringCodes(const std::string& utf8, int* count = nullptr);
+    static std::string StringCodes(const std::string& utf8, int* count = nullptr,
+                                   TOcrFont::TBlocks* blocks = nullptr);
 };

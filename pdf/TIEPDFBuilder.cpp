@@ -245,6 +245,7 @@ void TIEPDFBuilder::AddImage(double x, double y, double width, double height, co
 {
     if (FPageIndex < 0) throw EVelmaroError("cannot add an image before the first page");
     if (bitmap.IsEmpty()) throw EVelmaroError("cannot add an empty image to the PDF document");
+    if (HasTextLayer()) throw EVelmaroError("cannot draw on a page over its text layer");
     if (!FCache) FCache = std::make_shared<TIEPDFStreamCache>();
 
     int32_t maskNumber = 0;
@@ -310,38 +311,39 @@ void TIEPDFBuilder::AddImage(double x, double y, double width, double height, co
     static_cast<TIEPDFDictionaryObject*>(FResources->Get("XObject"))->AddRef(imageName, imageNumber);
 }
 
+bool TIEPDFBuilder::HasTextLayer() const
+{
+    return FPageIndex >= 0 && FContentStreams[std::size_t(FPageIndex)]->Dict().Get("Filter") != nullptr;
+}
+
 void TIEPDFBuilder::AddTextLayer(const TOcrPage& text)
 {
     if (FPageIndex < 0 || FLastImage.Page != FPageIndex)
         throw EVelmaroError("cannot add a text layer to a page without an image");
+    if (HasTextLayer()) throw EVelmaroError("the page has its text layer already");
     const TOcrPlacement place{FPagesSizes[std::size_t(FPageIndex)].second, FLastImage.X, FLastImage.Y,
                               FLastImage.Width, FLastImage.Height};
-    const std::string content = TOcrTextLayer::PageContent(text, place, TOcrFont::ResourceName);
-    if (content.empty()) return;
+    const std::string layer = TOcrTextLayer::PageContent(text, place, TOcrFont::ResourceName, &FTextBlocks);
+    if (layer.empty()) return;
     if (FTextFont.empty()) {
-        const auto objects =
-            TOcrFont::Objects(TOcrFont::TNumbers::Consecutive(int(FIndirectObjects.size()) + 1));
-        for (const TOcrFont::TObject& o : objects) {
-            FTextFont.push_back(std::make_unique<TIEPDFRawObject>(o.Body()));
+        // Numbered here, filled in when the document is written.
+        for (int i = 0; i < TOcrFont::ObjectCount; ++i) {
+            FTextFont.push_back(std::make_unique<TIEPDFRawObject>(std::string()));
             AddIndirectObject(FTextFont.back().get());
         }
         static_cast<TIEPDFDictionaryObject*>(FResources->Get("Font"))
             ->AddRef(TOcrFont::ResourceName, FTextFont.front()->Index);
     }
-    // A stream of its own, Flate-compressed (a page of text is a fifth as
-    // long), after the image's: the page's Contents becomes the pair.
+    // One stream for the page: the image's few operators and the words,
+    // Flate-compressed together (a page of words is a fifth as long), which
+    // spares a second stream object and its cross-reference entry.
+    std::vector<uint8_t>& data = FContentStreams[std::size_t(FPageIndex)]->Data();
+    std::string content(data.begin(), data.end());
+    content += '\n';
+    content += layer;
     const std::string packed = TOcrFont::Deflate(content, "the text layer");
-    auto layer = std::make_unique<TIEPDFStreamObject>();
-    layer->Data().assign(packed.begin(), packed.end());
-    layer->Dict().AddName("Filter", "FlateDecode");
-    layer->FlushToCache(FCache);
-    AddIndirectObject(layer.get());
-    TIEPDFDictionaryObject& page = *FPages[std::size_t(FPageIndex)];
-    page.Remove("Contents");
-    auto* contents = page.Add("Contents", std::make_unique<TIEPDFArrayObject>());
-    contents->AddRef(FContentStreams[std::size_t(FPageIndex)]->Index);
-    contents->AddRef(layer->Index);
-    FTextLayers.push_back(std::move(layer));
+    data.assign(packed.begin(), packed.end());
+    FContentStreams[std::size_t(FPageIndex)]->Dict().AddName("Filter", "FlateDecode");
 }
 
 void TIEPDFBuilder::LogToStandardError(const std::string& line) { std::cerr << line << '\n'; }
@@ -469,6 +471,12 @@ void TIEPDFBuilder::WriteDocument(TStream& stream)
     tree->Add("Kids", std::move(kids));
     tree->AddInteger("Count", PageCount());
     FCatalog->AddRef("Pages", tree->Index);
+
+    if (!FTextFont.empty()) {
+        const auto font =
+            TOcrFont::Objects(TOcrFont::TNumbers::Consecutive(FTextFont.front()->Index), FTextBlocks);
+        for (std::size_t i = 0; i < font.size(); ++i) FTextFont[i]->SetText(font[i].Body());
+    }
 
     // Offsets count from where the document starts in the stream.
     const int64_t base = int64_t(stream.Position());

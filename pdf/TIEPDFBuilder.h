@@ -31,6 +31,7 @@
 #include "TPDFDateTime.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +41,7 @@
 #include <vector>
 
 class TIEBitmap;
+class TIEPDFRawObject;
 class TIEPDFStreamCache;
 class TJbig2Encoder;
 struct TOcrPage;
@@ -70,14 +72,17 @@ public:
     // after the image in the page's content. The font (TOcrFont) is added to
     // the document with the first page that has words, once; a page without
     // words adds nothing, so a document without text is as it was. The
-    // words are a second, Flate-compressed content stream of the page. Throws
-    // EVelmaroError when the current page has no image.
+    // words join the image in the page's content stream, which is then
+    // Flate-compressed and takes nothing more: AddImage on that page, or a
+    // second layer, throws EVelmaroError, as does a page without an image.
     void AddTextLayer(const TOcrPage& text);
+    bool HasTextLayer() const; // the current page's
 
     // Draws the bitmap on the current page: x, y from the page's top-left
     // corner, width and height in points (0 = the pixel size), rotation in
     // degrees, opacity 0..1. Throws EVelmaroError for an empty bitmap, when
-    // there is no page, or when the temporary file fails.
+    // there is no page, when the page has its text layer, or when the
+    // temporary file fails.
     void AddImage(double x, double y, double width, double height, const TIEBitmap& bitmap, double rotation,
                   double opacity, TIOParams& params);
 
@@ -152,6 +157,8 @@ private:
         int Page = -1;
         double X = 0, Y = 0, Width = 0, Height = 0;
     } FLastImage;
-    std::vector<std::unique_ptr<TIEPDFObject>> FTextFont;
-    std::vector<std::unique_ptr<TIEPDFStreamObject>> FTextLayers; // one per page with words
+    // Written when the document is: the ToUnicode map covers the blocks of
+    // 256 codes (TOcrFont::TBlocks) the words of every page use.
+    std::vector<std::unique_ptr<TIEPDFRawObject>> FTextFont;
+    std::bitset<256> FTextBlocks;
 };

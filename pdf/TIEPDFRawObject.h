@@ -10,6 +10,7 @@ class TIEPDFRawObject : public TIEPDFObject {
 public:
     explicit TIEPDFRawObject(std::string text) : FText(std::move(text)) {}
     void Write(TStream& stream) override;
+    void SetText(std::string text) { FText = std::move(text); }
 
 private:
     std::string FText;

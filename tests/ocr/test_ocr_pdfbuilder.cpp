@@ -98,3 +98,49 @@ TEST(OcrPdfBuilder, TextLayerLiesOnTheWordsInEveryColourModeAndCompression)
         ExpectLayerOnDrawnWords(pdf, 3, fixture, dir.Path());
     }
 }
+
+TEST(OcrPdfBuilder, WordsOfEveryPageAreReadBackWhateverTheirScript)
+{
+    REQUIRE_TOOL("pdftotext");
+    REQUIRE_TOOL("qpdf");
+    // The font's map of codes to characters is made for the whole document:
+    // the second page's Greek and Cyrillic words must come back as well as
+    // the first page's Latin ones.
+    const auto page = [](std::vector<std::string> words) {
+        TOcrPage p;
+        p.Width = 600;
+        p.Height = 200;
+        TOcrLine line;
+        line.Box = {20, 60, 580, 110};
+        p.Lines = {line};
+        int x = 20;
+        for (const std::string& w : words) {
+            p.Words.push_back({w, {x, 60, x + 160, 110}, 90, 0});
+            x += 190;
+        }
+        return p;
+    };
+    const std::vector<std::vector<std::string>> pages = {{"plain", "Latin", "text"},
+                                                         {"Καλημέρα", "мир", "naïve"}};
+    TIEPDFBuilder b;
+    for (const auto& words : pages) {
+        TIOParams p = OwnSizeParams(ioPDF_G4FAX);
+        b.AddPageWithImage(pdftest::MakeBilevelPage(600, 200), p);
+        b.AddTextLayer(page(words));
+        // The layer closes the page's content.
+        EXPECT_THROW(b.AddTextLayer(page(words)), EVelmaroError);
+        TIOParams again = OwnSizeParams(ioPDF_G4FAX);
+        EXPECT_THROW(b.AddImage(0, 0, 0, 0, pdftest::MakeBilevelPage(60, 20), 0, 1, again), EVelmaroError);
+    }
+    TempDir dir;
+    const std::string pdf = dir / "doc.pdf";
+    b.SaveToFile(pdf);
+    std::string out;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        ASSERT_EQ(RunCommand("pdftotext -f " + n + " -l " + n + " -enc UTF-8 " + pdf + " -", &out), 0) << out;
+        EXPECT_EQ(NonEmptyLines(out), std::vector<std::string>{pages[i][0] + " " + pages[i][1] + " " + pages[i][2]});
+    }
+    EXPECT_EQ(RunCommand("qpdf --check " + pdf, &out), 0) << out;
+    EXPECT_NE(out.find("No syntax or stream encoding errors"), std::string::npos) << out;
+}
