@@ -4,7 +4,7 @@
 #include "TCleanupCliOutput.h"
 #include "TExportStream.h"
 #include "TOcrCliOutput.h"
-#include "TOcrEngine.h"
+#include "TOcrQueue.h"
 #include "TOcrPage.h"
 #include "TScanDevice.h"
 #include "TScanInfo.h"
@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -182,15 +183,29 @@ int RunScan(const std::vector<std::string>& args)
     };
     TExportStream out(o.Output.Settings, o.Output.Naming, written, TExportStream::UnknownCount);
 
-    // Recognition reads each page before it is made black and white; one
-    // engine, as the scanner delivers one page at a time.
+    // Recognition reads each page before it is made black and white, on one
+    // engine per core while the scanner goes on; pages are written in order
+    // as their words come back.
     const TExportSettings& settings = o.Output.Settings;
-    std::unique_ptr<TOcrEngine> engine;
+    std::unique_ptr<TOcrQueue> engines;
     if (!settings.OcrLanguages.empty() && FormatByExt(settings.SaveFileEXT)->Format == TSaveFormat::PDF)
-        engine = std::make_unique<TOcrEngine>(settings.OcrLanguages);
+        engines = std::make_unique<TOcrQueue>(settings.OcrLanguages);
     TOcrCliOutput ocr(o.Output.Sidecar);
     TExportCallbacks recognised;
     ocr.Attach(recognised);
+    std::deque<bool> readAsIs; // of the pages with the engines
+    const TOcrQueue::TGive writeRead = [&](const std::shared_ptr<const TIEBitmap>& read, TOcrPage text) {
+        recognised.PageRecognised(text);
+        const bool asIs = readAsIs.front();
+        readAsIs.pop_front();
+        if (asIs) {
+            out.AddPage(*read, &text);
+            return;
+        }
+        TIEBitmap page = *read;
+        ApplyExportColour(page, settings);
+        out.AddPage(page, &text);
+    };
     TExportSettings beforeColour = settings;
     beforeColour.SaveColorPaper = ColorOptions()[ColorColor].Code;
     int recognisedPages = 0;
@@ -208,17 +223,15 @@ int RunScan(const std::vector<std::string>& args)
     auto write = [&](TIEBitmap& page, bool grey) {
         const bool asIs = grey && greyOutput && keepsGrey;
         const TCleanupReport cleaned =
-            ApplyExportSteps(page, record, false, engine || asIs ? beforeColour : settings, cleanup.get());
+            ApplyExportSteps(page, record, false, engines || asIs ? beforeColour : settings, cleanup.get());
         if (cleanup) cleanupOutput.Report("scanned page " + std::to_string(++cleanedPages), cleaned);
         if (cleaned.LeftOut) return;
-        if (!engine) {
+        if (!engines) {
             out.AddPage(page);
             return;
         }
-        const TOcrPage text = engine->Recognise(page, ++recognisedPages, &gCancelled);
-        recognised.PageRecognised(text);
-        if (!asIs) ApplyExportColour(page, settings);
-        out.AddPage(page, &text);
+        readAsIs.push_back(asIs);
+        engines->Put(std::make_shared<const TIEBitmap>(std::move(page)), ++recognisedPages, writeRead);
     };
     std::unique_ptr<TPageWriter> writer;
     if (o.Output.Settings.Threads >= 2) writer = std::make_unique<TPageWriter>(write);
@@ -271,7 +284,10 @@ int RunScan(const std::vector<std::string>& args)
         throw; // a write failure: the unfinished document is dropped
     }
     gDevice = nullptr;
+    // Pages cut short keep the words found so far, as the scan's pages are kept.
+    if (engines && (cancelled || gCancelled)) engines->Cancel();
     if (writer) writer->Finish(); // the last page; a write failure ends here too
+    if (engines) engines->Drain(writeRead);
     if (tty) std::fprintf(stderr, "\r\033[K");
 
     // What the scanner delivered before a fault or a cancel is saved.

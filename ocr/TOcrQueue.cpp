@@ -88,17 +88,19 @@ void TOcrQueue::Submit(std::shared_ptr<const TIEBitmap> page, int pageNumber)
     FChanged.notify_all();
 }
 
-TOcrPage TOcrQueue::Next()
+std::pair<std::shared_ptr<const TIEBitmap>, TOcrPage> TOcrQueue::Take()
 {
     std::unique_lock lock(FMutex);
     if (FSlots.empty()) throw EVelmaroError("no page is waiting for text recognition");
     FChanged.wait(lock, [&] { return FSlots.front()->Result.has_value(); });
-    TOcrPage result = std::move(*FSlots.front()->Result);
+    const std::shared_ptr<TSlot> slot = std::move(FSlots.front());
     FSlots.pop_front();
     lock.unlock();
     FChanged.notify_all();
-    return result;
+    return {std::move(slot->Page), std::move(*slot->Result)};
 }
+
+TOcrPage TOcrQueue::Next() { return Take().second; }
 
 bool TOcrQueue::HasPending() const
 {
@@ -108,22 +110,43 @@ bool TOcrQueue::HasPending() const
 
 void TOcrQueue::Cancel() { FCancel = true; }
 
+void TOcrQueue::MakeRoom(const TGive& give)
+{
+    for (;;) {
+        {
+            std::lock_guard lock(FMutex);
+            if (int(FSlots.size()) < Capacity()) return;
+        }
+        auto [page, result] = Take();
+        give(page, std::move(result));
+    }
+}
+
+void TOcrQueue::Put(std::shared_ptr<const TIEBitmap> page, int pageNumber, const TGive& give)
+{
+    MakeRoom(give);
+    Submit(std::move(page), pageNumber);
+}
+
+void TOcrQueue::Drain(const TGive& give)
+{
+    while (HasPending()) {
+        auto [page, result] = Take();
+        give(page, std::move(result));
+    }
+}
+
 void TOcrQueue::Run(int count, const TLoad& load, const TDone& done)
 {
-    // The pages stay with the caller's loop as well, so done receives each
-    // bitmap with its result.
-    std::deque<std::shared_ptr<const TIEBitmap>> pages;
-    int next = 0, taken = 0;
-    while (taken < count) {
-        while (next < count && int(pages.size()) < Capacity()) {
-            pages.push_back(load(next));
-            Submit(pages.back(), next + 1);
-            ++next;
-        }
-        TOcrPage result = Next();
-        std::shared_ptr<const TIEBitmap> page = std::move(pages.front());
-        pages.pop_front();
-        done(taken, page, std::move(result));
-        ++taken;
+    // Room is made before each page is loaded, so at most Capacity() pages
+    // are held.
+    int taken = 0;
+    const TGive give = [&](const std::shared_ptr<const TIEBitmap>& page, TOcrPage result) {
+        done(taken++, page, std::move(result));
+    };
+    for (int i = 0; i < count; ++i) {
+        MakeRoom(give);
+        Submit(load(i), i + 1);
     }
+    Drain(give);
 }

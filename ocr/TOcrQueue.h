@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class TIEBitmap;
@@ -60,6 +61,14 @@ public:
     using TDone = std::function<void(int index, const std::shared_ptr<const TIEBitmap>& page, TOcrPage result)>;
     void Run(int count, const TLoad& load, const TDone& done);
 
+    // For pages that come one at a time, a scanner's: Put first hands
+    // finished pages to give, in order, while the queue is full (so it never
+    // waits for room), then queues the page; Drain hands over every page
+    // left. Run is the two over a known count.
+    using TGive = std::function<void(const std::shared_ptr<const TIEBitmap>& page, TOcrPage result)>;
+    void Put(std::shared_ptr<const TIEBitmap> page, int pageNumber, const TGive& give);
+    void Drain(const TGive& give);
+
 private:
     struct TSlot {
         std::shared_ptr<const TIEBitmap> Page;
@@ -69,6 +78,9 @@ private:
     };
 
     void Work(int index, const std::string& languages, const std::string& folder);
+    // The oldest page and its result, waiting for it.
+    std::pair<std::shared_ptr<const TIEBitmap>, TOcrPage> Take();
+    void MakeRoom(const TGive& give);
 
     std::vector<std::thread> FThreads;
     mutable std::mutex FMutex;

@@ -1,15 +1,19 @@
 // Searchable PDF through velmaro-cli: drawn pages converted with --ocr, read
 // back by Poppler and qpdf; bad pages keep their image and are named on
-// standard error; language mistakes are usage errors.
+// standard error; language mistakes are usage errors; scanned pages come
+// out in order.
 #include "../pdf/PdfTestSupport.h"
 #include "OcrFixture.h"
 #include "OcrPdfText.h"
 #include "QImageBridge.h"
+#include "VelmaroFeatures.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <regex>
 
 using namespace ocrtest;
@@ -103,4 +107,47 @@ TEST(OcrCli, LanguageMistakesAreUsageErrors)
     std::string out;
     ASSERT_EQ(RunCommand(Cli("convert --ocr-list") + " 2>/dev/null", &out), 0);
     EXPECT_NE(("\n" + out).find("\neng\n"), std::string::npos) << out;
+}
+
+TEST(OcrCli, ScannedPagesAreReadOnEveryEngineAndWrittenInOrder)
+{
+    REQUIRE_FIXTURE_FONT();
+    REQUIRE_TOOL("pdftotext");
+    if (!VELMARO_WITH_SANE) GTEST_SKIP() << "velmaro-cli was built without scanning";
+    // SANE's pnm backend scans a picture file, through a private
+    // configuration the command inherits. The first page holds far more
+    // text than the others, so the pages after it are read first and must
+    // wait to be written.
+    TempDir dir;
+    std::ofstream(dir / "dll.conf") << "pnm\n";
+    ::setenv("SANE_CONFIG_DIR", dir.Path().c_str(), 1);
+    std::string out;
+    ASSERT_EQ(RunCommand(Cli("devices"), &out), 0) << out;
+    if (out.find("pnm:0") == std::string::npos) GTEST_SKIP() << "SANE's pnm backend is not installed: " << out;
+
+    const std::vector<std::string> first = {"Twelve boxing wizards judge", "the quick brown fox jumps over",
+                                            "the lazy dog near seven green hills", "while five quiet rivers run",
+                                            "behind the old mill and the barn", "where nine brown owls sleep"};
+    const std::vector<std::string> later = {"seven green hills"};
+    const auto pgm = [&](const std::vector<std::string>& lines, const std::string& name) {
+        QImage image = QImageFromBitmap(RenderPage(lines).Bitmap).convertToFormat(QImage::Format_Grayscale8);
+        EXPECT_TRUE(image.save(QString::fromStdString(dir / name), "PGM"));
+        return dir / name;
+    };
+    const std::string a = pgm(first, "a.pgm"), b = pgm(later, "b.pgm");
+    ASSERT_EQ(RunCommand(Cli("scan --device pnm:0 --resolution 300 --option filename=" + a +
+                             " --set-after 1:filename=" + b +
+                             " --repeat 4 --ocr eng --color bw --output-folder " + dir.Path() +
+                             " --name doc </dev/null"),
+                         &out),
+              0)
+        << out;
+    for (int page = 1; page <= 4; ++page) {
+        const std::string n = std::to_string(page);
+        ASSERT_EQ(RunCommand("pdftotext -f " + n + " -l " + n + " -enc UTF-8 " + (dir / "doc.pdf") + " -", &out), 0)
+            << out;
+        EXPECT_EQ(NonEmptyLines(out), page == 1 ? first : later) << "page " << n;
+    }
+    ASSERT_EQ(RunCommand("pdfinfo " + (dir / "doc.pdf"), &out), 0) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("Pages: +4\n"))) << out;
 }
