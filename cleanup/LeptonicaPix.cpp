@@ -7,6 +7,7 @@
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 void TPixDeleter::operator()(Pix* pix) const { pixDestroy(&pix); }
@@ -91,6 +92,66 @@ TPixPtr BinaryPix(const TIEBitmap& bitmap)
     return pix;
 }
 
+TPixPtr HalfBinaryPix(const TIEBitmap& bitmap)
+{
+    if (bitmap.PixelFormat() != TIEPixelFormat::ie1g) throw EVelmaroError("Leptonica: a 1-bit page was expected");
+    const int w = bitmap.Width() / 2, h = bitmap.Height() / 2;
+    if (w < 1 || h < 1) return Checked(pixReduceRankBinary2(BinaryPix(bitmap).get(), 1, nullptr), "a half-size copy");
+    TPixPtr pix = Checked(pixCreateNoInit(w, h, 1), "a half-size 1-bit copy of the page");
+    // A byte of ink (1 = black) to the four bits of its pairs, each pair's
+    // bits joined by OR.
+    static const std::array<uint8_t, 256> kPairs = [] {
+        std::array<uint8_t, 256> t{};
+        for (int v = 0; v < 256; ++v)
+            for (int k = 0; k < 4; ++k)
+                if ((v >> (6 - 2 * k)) & 3) t[std::size_t(v)] |= uint8_t(8 >> k);
+        return t;
+    }();
+    l_uint32* data = pixGetData(pix.get());
+    const int wpl = pixGetWpl(pix.get());
+    const std::size_t srcBytes = bitmap.RowBytes();
+    const int outBytes = (w + 7) / 8;
+    const uint8_t tailMask = w % 8 ? uint8_t(0xFF00 >> (w % 8)) : uint8_t(0xFF);
+    for (int y = 0; y < h; ++y) {
+        // Ink in either row: white (1) only where both rows are white.
+        const uint8_t* a = bitmap.Scanline(2 * y);
+        const uint8_t* b = bitmap.Scanline(2 * y + 1);
+        l_uint32* line = data + std::size_t(y) * wpl;
+        std::fill(line, line + wpl, 0u);
+        for (int i = 0; i < outBytes; ++i) {
+            const std::size_t k = 2 * std::size_t(i);
+            const uint8_t hi = uint8_t(~(a[k] & b[k]));
+            const uint8_t lo = k + 1 < srcBytes ? uint8_t(~(a[k + 1] & b[k + 1])) : 0;
+            uint8_t v = uint8_t(kPairs[hi] << 4 | kPairs[lo]);
+            if (i == outBytes - 1) v &= tailMask;
+            SET_DATA_BYTE(line, i, v);
+        }
+    }
+    return pix;
+}
+
+TPixPtr ThresholdPix(const TIEBitmap& bitmap, int threshold)
+{
+    if (bitmap.PixelFormat() == TIEPixelFormat::ie1g) return BinaryPix(bitmap);
+    const int w = bitmap.Width(), h = bitmap.Height();
+    TPixPtr pix = Checked(pixCreate(w, h, 1), "a 1-bit copy of the page");
+    l_uint32* data = pixGetData(pix.get());
+    const int wpl = pixGetWpl(pix.get());
+    const bool alpha = bitmap.HasAlphaChannel();
+    const uint32_t limit = uint32_t(std::clamp(threshold, 0, 256)) * 100;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* src = bitmap.Scanline(y);
+        const uint8_t* a = alpha ? bitmap.AlphaScanline(y) : nullptr;
+        l_uint32* line = data + std::size_t(y) * wpl;
+        for (int x = 0; x < w; ++x, src += 3) {
+            const bool black = a ? uint32_t(OverWhite(Luminance(src[2], src[1], src[0]), a[x])) * 100 < limit
+                                 : LuminanceSum(src[2], src[1], src[0]) < limit;
+            if (black) SET_DATA_BIT(line, x);
+        }
+    }
+    return pix;
+}
+
 TPixPtr ColourPix(const TIEBitmap& bitmap)
 {
     if (bitmap.PixelFormat() != TIEPixelFormat::ie24RGB) throw EVelmaroError("Leptonica: a colour page was expected");
@@ -110,6 +171,15 @@ TPixPtr ColourPix(const TIEBitmap& bitmap)
         }
     }
     return pix;
+}
+
+TPixPtr JudgingPix(const TIEBitmap& bitmap, int& dpi)
+{
+    dpi = bitmap.DpiX > 0 ? bitmap.DpiX : (bitmap.Width() > 1800 ? 300 : 150);
+    const bool halve = dpi >= 250;
+    if (halve) dpi /= 2;
+    if (bitmap.PixelFormat() == TIEPixelFormat::ie1g) return halve ? HalfBinaryPix(bitmap) : BinaryPix(bitmap);
+    return halve ? HalfGreyPix(bitmap) : GreyPix(bitmap);
 }
 
 TIEBitmap BitmapFromPix(const Pix* cpix, int dpiX, int dpiY)

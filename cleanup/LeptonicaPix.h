@@ -21,8 +21,24 @@ TPixPtr GreyPix(const TIEBitmap& bitmap);
 TPixPtr HalfGreyPix(const TIEBitmap& bitmap);
 // A 1-bit Pix of a 1-bit page (Leptonica's 1 = black, ours 1 = white).
 TPixPtr BinaryPix(const TIEBitmap& bitmap);
+// BinaryPix at half the size, as pixReduceRankBinary2 at level 1 halves it
+// (a pixel is black when any of its square of four is; an odd last row or
+// column dropped), made in one pass over the page without the full-size
+// copy.
+TPixPtr HalfBinaryPix(const TIEBitmap& bitmap);
+// A 1-bit Pix of any page: a 24-bit pixel is black when its luminance (the
+// output's rule, alpha laid over white) is below the threshold; a 1-bit
+// page as BinaryPix gives it.
+TPixPtr ThresholdPix(const TIEBitmap& bitmap, int threshold);
 // A 32-bit colour Pix of a 24-bit page (alpha over white).
 TPixPtr ColourPix(const TIEBitmap& bitmap);
+
+// The copy the clean-up steps judge a page on, at about 150 dpi: a page of
+// 250 dpi and more (or of unknown resolution and wider than 1800 pixels,
+// taken for 300 dpi) is halved. A 1-bit page gives a 1-bit copy (any black
+// pixel of four makes the halved pixel black, so thin strokes survive),
+// others an 8-bit grey one. dpi: the copy's resolution.
+TPixPtr JudgingPix(const TIEBitmap& bitmap, int& dpi);
 
 // The page in the bitmap's own format from a Pix of 1, 8 or 32 bits
 // (8 and 32 bits become 24-bit).

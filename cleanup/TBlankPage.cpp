@@ -14,16 +14,10 @@ namespace {
 // millimetre.
 TPixPtr InkCopy(const TIEBitmap& page, double& pixelsPerMm)
 {
-    const int dpi = page.DpiX > 0 ? page.DpiX : (page.Width() > 1800 ? 300 : 150);
-    const bool halve = dpi >= 250;
-    pixelsPerMm = (halve ? dpi / 2.0 : double(dpi)) / 25.4;
-    if (page.PixelFormat() == TIEPixelFormat::ie1g) {
-        TPixPtr pix = BinaryPix(page);
-        // Any black pixel of the four makes the halved pixel black, so thin
-        // strokes survive.
-        return halve ? Checked(pixReduceRankBinary2(pix.get(), 1, nullptr), "the blank check's copy") : std::move(pix);
-    }
-    TPixPtr grey = halve ? HalfGreyPix(page) : GreyPix(page);
+    int dpi = 0;
+    TPixPtr grey = JudgingPix(page, dpi);
+    pixelsPerMm = dpi / 25.4;
+    if (pixGetDepth(grey.get()) == 1) return grey;
     // The paper's brightness: the level that 90 % of the pixels reach (on a
     // blank or text page most pixels are paper).
     Numa* hist = pixGetGrayHistogram(grey.get(), 1);

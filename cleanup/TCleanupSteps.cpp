@@ -46,7 +46,7 @@ TCleanupSteps::TCleanupSteps(TCleanupSettings settings) : FSettings(std::move(se
 
 TCleanupSteps::~TCleanupSteps() = default;
 
-TCleanupReport TCleanupSteps::Apply(TIEBitmap& page, bool turnQuarter)
+TCleanupReport TCleanupSteps::Apply(TIEBitmap& page, bool turnQuarter, const std::function<void(TIEBitmap&)>& colour)
 {
     TCleanupReport report;
     if (FSettings.Blank != TBlankMode::Keep) {
@@ -54,9 +54,11 @@ TCleanupReport TCleanupSteps::Apply(TIEBitmap& page, bool turnQuarter)
         if (report.BlankVerdict.Blank) {
             report.Blank = true;
             report.LeftOut = FSettings.Blank == TBlankMode::Skip;
+            if (colour && !report.LeftOut) colour(page);
             return report;
         }
     }
+    if (colour) colour(page);
     // With the quarter turn only reported, deskew reads an upright copy.
     TIEBitmap uprightCopy;
     const TIEBitmap* reading = &page;

@@ -12,6 +12,7 @@
 #include "TDeskew.h"
 #include "TUpright.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,7 +67,14 @@ public:
     // the page as it reads and applied to the page as it stands (a turn by
     // an angle is the same in either orientation). Throws EVelmaroError (the
     // orientation data missing, Leptonica out of memory).
-    TCleanupReport Apply(TIEBitmap& page, bool turnQuarter = true);
+    //
+    // colour, when given, is the output's colour mode: it is applied to
+    // every page not left out, after the blank verdict (which reads the
+    // page's own grey levels) and before upright and deskew, so that a page
+    // made black and white is judged and turned as 1 bit, a fraction of the
+    // work on its grey or colour rows.
+    TCleanupReport Apply(TIEBitmap& page, bool turnQuarter = true,
+                         const std::function<void(TIEBitmap&)>& colour = {});
 
 private:
     TCleanupSettings FSettings;

@@ -2,6 +2,7 @@
 
 #include "LeptonicaPix.h"
 #include "TIEBitmap.h"
+#include "VelmaroError.h"
 
 #include <leptonica/allheaders.h>
 
@@ -10,18 +11,13 @@
 
 namespace {
 
-// A 1-bit copy at about 150 dpi: 300 dpi pages (or pages of unknown
-// resolution wider than 1800 pixels) are halved first.
+// A 1-bit copy at about 150 dpi.
 TPixPtr SearchCopy(const TIEBitmap& page)
 {
-    const int dpi = page.DpiX > 0 ? page.DpiX : (page.Width() > 1800 ? 300 : 150);
-    const bool halve = dpi >= 250;
-    if (page.PixelFormat() == TIEPixelFormat::ie1g) {
-        TPixPtr pix = BinaryPix(page);
-        return halve ? Checked(pixReduceRankBinary2(pix.get(), 1, nullptr), "the skew search's copy") : std::move(pix);
-    }
-    TPixPtr grey = halve ? HalfGreyPix(page) : GreyPix(page);
-    return Checked(pixThresholdToBinary(grey.get(), 128), "the skew search's copy");
+    int dpi = 0;
+    TPixPtr pix = JudgingPix(page, dpi);
+    if (pixGetDepth(pix.get()) == 1) return pix;
+    return Checked(pixThresholdToBinary(pix.get(), 128), "the skew search's copy");
 }
 
 // Enough text to judge: at least 40 marks the size of a character (about
@@ -129,9 +125,10 @@ TDeskewResult TDeskew::Find(const TIEBitmap& page)
     TPixPtr binary = SearchCopy(page);
     if (!HasText(binary.get())) return result;
     l_float32 angle = 0, conf = 0;
-    // Sweep at a quarter of the copy's resolution in whole degrees, search
-    // at its own resolution.
-    if (pixFindSkewSweepAndSearch(binary.get(), &angle, &conf, 2, 1, float(kMaxAngle), 1.0f, 0.01f) != 0 ||
+    // Sweep at a quarter of the copy's resolution (under 40 dpi, still
+    // eight pixels from line to line of ordinary print) in whole degrees,
+    // search at its own resolution.
+    if (pixFindSkewSweepAndSearch(binary.get(), &angle, &conf, 4, 1, float(kMaxAngle), 1.0f, 0.01f) != 0 ||
         conf < kMinConfidence || std::fabs(angle) > kMaxAngle) {
         result.Verdict = TDeskewVerdict::Unsure;
         result.Confidence = conf;
@@ -164,14 +161,18 @@ void TDeskew::Turn(TIEBitmap& page, double degrees)
     }
     const float radians = float(-degrees * M_PI / 180);
     const int dpiX = page.DpiX, dpiY = page.DpiY;
-    TPixPtr src;
-    int type = L_ROTATE_AREA_MAP;
     if (page.PixelFormat() == TIEPixelFormat::ie1g) {
-        src = BinaryPix(page);
-        // Shears keep 1-bit strokes smooth for small turns; beyond about
-        // 3 degrees Leptonica samples instead (and says so on stderr).
-        type = std::fabs(radians) <= 0.06f ? L_ROTATE_SHEAR : L_ROTATE_SAMPLING;
-    } else if (!page.HasAlphaChannel() && page.IsGrayScale()) {
+        // Three shears about the centre: whole runs of pixels moved by
+        // whole words, every pixel kept, good to the largest skew searched.
+        TPixPtr src = BinaryPix(page);
+        if (pixRotateShearCenterIP(src.get(), radians, L_BRING_IN_WHITE) != 0)
+            throw EVelmaroError("Leptonica: turning the page failed");
+        page = BitmapFromPix(src.get(), dpiX, dpiY);
+        return;
+    }
+    TPixPtr src;
+    const int type = L_ROTATE_AREA_MAP;
+    if (!page.HasAlphaChannel() && page.IsGrayScale()) {
         src = GreyPix(page);
     } else {
         src = ColourPix(page);

@@ -9,20 +9,48 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/osdetect.h>
 
+#include <algorithm>
+#include <cmath>
+
 struct TUpright::TImpl {
-    tesseract::TessBaseAPI Api;
+    std::string Dir;
+    // Made on the first page the quick look cannot judge: loading the
+    // orientation model costs more than judging most pages.
+    std::unique_ptr<tesseract::TessBaseAPI> Api;
+
+    tesseract::TessBaseAPI& Engine()
+    {
+        if (Api) return *Api;
+        auto api = std::make_unique<tesseract::TessBaseAPI>();
+        // The orientation model belongs to the legacy engine.
+        if (api->Init(Dir.c_str(), "osd", tesseract::OEM_TESSERACT_ONLY) != 0)
+            throw EVelmaroError("Tesseract could not load its orientation data", Dir + "/osd.traineddata");
+        api->SetPageSegMode(tesseract::PSM_OSD_ONLY);
+        // "Too few characters" and the like are ours to report, not stderr's.
+        api->SetVariable("debug_file", "/dev/null");
+        Api = std::move(api);
+        return *Api;
+    }
 };
+
+namespace {
+
+// Leptonica's up-down reading of a 1-bit region: how far the ascenders and
+// descenders of its lines stand on the side of upright text (positive) or
+// of upside-down text (negative).
+double UpDown(Pix* region)
+{
+    l_float32 conf = 0;
+    if (!region || pixUpDownDetect(region, &conf, 0, 0, 0) != 0) return 0;
+    return conf;
+}
+
+} // namespace
 
 TUpright::TUpright(const std::string& tessdata) : FImpl(std::make_unique<TImpl>())
 {
-    const std::string dir = tessdata.empty() ? TOcrLanguages::DefaultFolder() : tessdata;
-    TOcrLanguages::Require("osd", dir);
-    // The orientation model belongs to the legacy engine.
-    if (FImpl->Api.Init(dir.c_str(), "osd", tesseract::OEM_TESSERACT_ONLY) != 0)
-        throw EVelmaroError("Tesseract could not load its orientation data", dir + "/osd.traineddata");
-    FImpl->Api.SetPageSegMode(tesseract::PSM_OSD_ONLY);
-    // "Too few characters" and the like are ours to report, not stderr's.
-    FImpl->Api.SetVariable("debug_file", "/dev/null");
+    FImpl->Dir = tessdata.empty() ? TOcrLanguages::DefaultFolder() : tessdata;
+    TOcrLanguages::Require("osd", FImpl->Dir);
 }
 
 TUpright::~TUpright() = default;
@@ -31,6 +59,49 @@ TUprightResult TUpright::Find(const TIEBitmap& page)
 {
     TUprightResult result;
     if (page.IsEmpty()) return result;
+    double up = 0;
+    switch (QuickLook(page, up)) {
+    case TQuick::Upright:
+        result.Verdict = TUprightVerdict::Upright;
+        result.Confidence = up;
+        result.ByQuickLook = true;
+        return result;
+    case TQuick::NoText:
+        result.ByQuickLook = true;
+        return result;
+    case TQuick::Ask:
+        break;
+    }
+    return Tesseract(page);
+}
+
+TUpright::TQuick TUpright::QuickLook(const TIEBitmap& page, double& up)
+{
+    // Leptonica's patterns are drawn for print at 150 to 300 dpi.
+    const int dpi = page.DpiX > 0 ? page.DpiX : 300;
+    TPixPtr binary = ThresholdPix(page, 128);
+    if (dpi >= 450) binary = Checked(pixReduceRankBinary2(binary.get(), 1, nullptr), "the orientation check's copy");
+    const int w = pixGetWidth(binary.get()), h = pixGetHeight(binary.get());
+    // Two parts of the middle of the page: a band across it, a quarter of
+    // its height (read as it stands), and a square of 40 % of its sides
+    // (read as if the page were turned a quarter). The rest is not read: a
+    // text page has lines there, and the count's cost grows with the area.
+    const auto band = [&](int x, int y, int bw, int bh) {
+        Box* box = boxCreate(x, y, bw, bh);
+        TPixPtr part = Checked(pixClipRectangle(binary.get(), box, nullptr), "the orientation check's copy");
+        boxDestroy(&box);
+        return part;
+    };
+    up = UpDown(band(0, h * 3 / 8, w, h / 4).get());
+    if (up >= kQuickUpright) return TQuick::Upright;
+    const TPixPtr down = band(w * 3 / 10, h * 3 / 10, w * 4 / 10, h * 4 / 10);
+    const double side = UpDown(Checked(pixRotate90(down.get(), 1), "the orientation check's copy").get());
+    return std::max(std::fabs(up), std::fabs(side)) < kQuickNoText ? TQuick::NoText : TQuick::Ask;
+}
+
+TUprightResult TUpright::Tesseract(const TIEBitmap& page)
+{
+    TUprightResult result;
     int dpi = page.DpiX > 0 ? page.DpiX : 300;
     // Characters of ordinary print are still a dozen pixels high at 150
     // dpi, enough to tell their orientation, in a quarter of the pixels.
@@ -38,7 +109,7 @@ TUprightResult TUpright::Find(const TIEBitmap& page)
     TPixPtr pix = halve ? HalfGreyPix(page) : GreyPix(page);
     if (halve) dpi /= 2;
     pixSetResolution(pix.get(), dpi, dpi);
-    tesseract::TessBaseAPI& api = FImpl->Api;
+    tesseract::TessBaseAPI& api = FImpl->Engine();
     api.SetImage(pix.get());
     api.SetSourceResolution(dpi);
     int orientDeg = 0;

@@ -5,13 +5,15 @@
 //   bench_cleanup [rounds]
 //
 // Pages: a drawn grey text page skewed by 3 degrees (24-bit, as a scanner
-// delivers grey), and the corpus's A4 1-bit music page when the corpus is
-// there. Each round times every step once on each page, in turn, so that
+// delivers grey), the same page made black and white at the export's fixed
+// threshold (what upright and deskew read in a black-and-white export), and
+// the corpus's A4 1-bit music page when the corpus is there. Each round times every step once on each page, in turn, so that
 // the machine's load falls on all of them alike; printed are the median
 // times and each step's share of the export (goals: deskew and blank
 // detection at most 0.25, upright at most 1.0). Times are the thread's
 // processor time.
 #include "CleanupFixture.h"
+#include "ColorConversion.h"
 #include "TAdaptiveThreshold.h"
 #include "TBlankPage.h"
 #include "TDeskew.h"
@@ -90,6 +92,9 @@ int main(int argc, char** argv)
     };
     std::vector<TPage> pages;
     pages.push_back({"drawn grey text, 3 degrees", cleanuptest::ToBitmap(cleanuptest::TextPageImage(3, QColor(235, 235, 230)))});
+    TIEBitmap blackWhite = pages.back().Bitmap;
+    ConvertToBlackWhite(blackWhite, 172);
+    pages.push_back({"the same made black and white", std::move(blackWhite)});
     TIEBitmap music = CorpusPage("text/png/boismort.1.png");
     if (music.IsEmpty())
         std::printf("corpus not found at %s: the real page is left out\n", VELMARO_CORPUS_DIR);

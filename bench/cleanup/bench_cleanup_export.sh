@@ -11,8 +11,8 @@
 #          and softened as a scanner's grey is, on A4;
 #   1-bit  the corpus's A4 1-bit page boismort.1.
 # The sides alternate ROUNDS times (default 3); the least processor time
-# (user + system) of each is compared. Goals: deskew and blank detection add
-# at most 0.25, upright at most 1.0.
+# (user + system, to the millisecond) of each is compared. Goals: deskew and
+# blank detection add at most 0.25, upright at most 1.0.
 # Skips (exit 0) when a tool or the corpus is absent.
 set -euo pipefail
 
@@ -22,7 +22,6 @@ ROUNDS=${ROUNDS:-3}
 
 skip() { echo "SKIP: $*"; exit 0; }
 command -v convert >/dev/null || skip "convert (imagemagick) missing"
-[ -x /usr/bin/time ] || skip "/usr/bin/time missing (Debian package 'time')"
 [ -f "$CORPUS/text/png/feyn.png" ] || skip "scan corpus not found at $CORPUS"
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/velmaro-bench-cleanup-XXXXXX")
@@ -41,6 +40,7 @@ args() {
     esac
 }
 
+TIMEFORMAT='%3U %3S'
 echo "rounds: $ROUNDS, cores: $(nproc)"
 for page in grey bilevel; do
     declare -A BEST=()
@@ -48,10 +48,13 @@ for page in grey bilevel; do
     for ((r = 0; r < ROUNDS; r++)); do
         for step in "${STEPS[@]}"; do
             mkdir -p "$WORK/out"
+            # bash's own timing reads the child's processor time to the
+            # millisecond (/usr/bin/time rounds to hundredths, a tenth of
+            # a 1-bit export).
             # shellcheck disable=SC2046
-            /usr/bin/time -f "%U %S" -o "$WORK/time" "$CLI" convert --format tiff --color bw --compression g4 \
-                $(args $step) "${INPUTS[@]}" --output-folder "$WORK/out" --name out >/dev/null 2>"$WORK/err" ||
-                { echo "FAILED: $step"; cat "$WORK/err"; exit 1; }
+            { time "$CLI" convert --format tiff --color bw --compression g4 \
+                $(args $step) "${INPUTS[@]}" --output-folder "$WORK/out" --name out >/dev/null 2>"$WORK/err"; } \
+                2>"$WORK/time" || { echo "FAILED: $step"; cat "$WORK/err"; exit 1; }
             rm -rf "$WORK/out"
             t=$(awk '{ print $1 + $2 }' "$WORK/time")
             if [ -z "${BEST[$step]:-}" ] || awk -v a="$t" -v b="${BEST[$step]}" 'BEGIN { exit !(a < b) }'; then
@@ -62,8 +65,8 @@ for page in grey bilevel; do
     echo "$page page, 5 copies:"
     for step in "${STEPS[@]}"; do
         awk -v s="$step" -v t="${BEST[$step]}" -v n="${BEST[none]}" 'BEGIN {
-            if (s == "none") printf "  %-8s %6.2f s processor time\n", "export", t
-            else printf "  %-8s %6.2f s, adds %.2f of the export\n", s, t, (t - n) / n }'
+            if (s == "none") printf "  %-8s %6.3f s processor time\n", "export", t
+            else printf "  %-8s %6.3f s, adds %.2f of the export\n", s, t, (t - n) / n }'
     done
     unset BEST
 done

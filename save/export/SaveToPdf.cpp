@@ -46,12 +46,13 @@ TCleanupReport ApplyExportSteps(TIEBitmap& bmp, const TScanInfo& r, bool turned,
     }
     if (r.ContrastBrightnessZERRO() == 1)
         ImageBrightContrast(bmp, 0, bmp.Width(), 0, bmp.Height(), r.Contrast(), r.Brightness());
-    // Clean-up reads the page as the user edited it, before it loses its
-    // grey levels to black and white.
-    TCleanupReport report;
-    if (cleanup) report = cleanup->Apply(bmp);
-    if (!report.LeftOut) ApplyExportColour(bmp, s);
-    return report;
+    // Clean-up judges blank pages as the user edited them, before they lose
+    // their grey levels to black and white; it turns them after.
+    if (!cleanup) {
+        ApplyExportColour(bmp, s);
+        return {};
+    }
+    return cleanup->Apply(bmp, true, [&s](TIEBitmap& page) { ApplyExportColour(page, s); });
 }
 
 void ApplyExportColour(TIEBitmap& bmp, const TExportSettings& s)

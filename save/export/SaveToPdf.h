@@ -104,7 +104,8 @@ struct TExportResult {
 };
 
 // Builds the page as it will be written: steps load, turn, crop, brightness
-// and contrast, clean-up, colour. `tag` names the edited copy. The clean-up
+// and contrast, clean-up with the colour mode inside it (blank pages judged
+// before it, upright and deskew after), colour. `tag` names the edited copy. The clean-up
 // runs only when `cleanup` is given (its settings, not settings.Cleanup, say
 // which steps), and what it did goes to `cleaned`; a page it leaves out as
 // blank is returned as it stood before the colour mode. Throws EVelmaroError.
@@ -113,7 +114,8 @@ TIEBitmap PrepareExportPage(const TScanInfo& record, int tag, const TExportSetti
                             TCleanupSteps* cleanup = nullptr, TCleanupReport* cleaned = nullptr);
 // The steps after loading, on a page in hand (a scanned page too): turn by
 // the record's angle unless `turned`, crop, brightness and contrast,
-// clean-up (when `cleanup` is given), colour (not on a page left out).
+// clean-up (when `cleanup` is given), colour (not on a page left out; inside
+// the clean-up, between the blank verdict and the turns).
 TCleanupReport ApplyExportSteps(TIEBitmap& page, const TScanInfo& record, bool turned,
                                 const TExportSettings& settings, TCleanupSteps* cleanup = nullptr);
 // The last of those steps alone: the colour mode (black and white by the

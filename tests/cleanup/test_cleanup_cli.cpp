@@ -142,15 +142,21 @@ TEST(CleanupCli, DeskewStraightensPagesTurnedByKnownAngles)
     REQUIRE_FIXTURE_FONT();
     TempDir dir;
     const double angles[] = {-6.5, 2.3};
-    const TCliRun r = Convert(dir, {SavePage(dir, "a.png", TextPageImage(angles[0])),
-                                    SavePage(dir, "b.png", TextPageImage(angles[1]))},
-                              {"--format", "png", "--color", "grey", "--deskew"});
-    ASSERT_EQ(r.Status, 0) << r.Err;
-    ASSERT_EQ(r.Files.size(), 2u);
-    for (std::size_t i = 0; i < 2; ++i) {
-        const TDeskewResult left = TDeskew::Find(ToBitmap(Read(r.Files[i])));
-        EXPECT_LE(std::fabs(left.Angle), 0.1) << "page turned by " << angles[i] << " degrees";
-        EXPECT_NE(left.Verdict, TDeskewVerdict::TooLittleText);
+    const std::vector<std::string> pages = {SavePage(dir, "a.png", TextPageImage(angles[0])),
+                                            SavePage(dir, "b.png", TextPageImage(angles[1]))};
+    // Grey pages are turned as grey; black-and-white ones after they are
+    // made black and white, as 1 bit.
+    for (const char* colour : {"grey", "bw"}) {
+        const TCliRun r = Convert(dir, pages, {"--format", "png", "--color", colour, "--deskew"});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        ASSERT_EQ(r.Files.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            const QImage out = Read(r.Files[i]);
+            EXPECT_EQ(out.depth() == 1, std::string(colour) == "bw") << colour;
+            const TDeskewResult left = TDeskew::Find(out.depth() == 1 ? OneBit(out) : ToBitmap(out));
+            EXPECT_LE(std::fabs(left.Angle), 0.1) << colour << " page turned by " << angles[i] << " degrees";
+            EXPECT_NE(left.Verdict, TDeskewVerdict::TooLittleText) << colour;
+        }
     }
 }
 

@@ -29,6 +29,9 @@ TEST_P(UprightTurn, TheAngleFoundSetsThePageUpright)
     EXPECT_EQ(r.Acted, turn != 0);
     EXPECT_EQ(r.Angle, (360 - turn) % 360);
     EXPECT_EQ(r.Verdict, turn ? TUprightVerdict::Turned : TUprightVerdict::Upright);
+    // The upright page is settled by the quick look alone; a turn is only
+    // ever made on Tesseract's word.
+    EXPECT_EQ(r.ByQuickLook, turn == 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(QuarterTurns, UprightTurn, ::testing::Values(0, 90, 180, 270));
@@ -45,6 +48,8 @@ TEST(Upright, APageWithoutTextIsLeftAlone)
     const TUprightResult r = Engine().Find(ToBitmap(blank));
     EXPECT_FALSE(r.Acted);
     EXPECT_EQ(r.Angle, 0);
+    EXPECT_EQ(r.Verdict, TUprightVerdict::TooLittleText);
+    EXPECT_TRUE(r.ByQuickLook);
 }
 
 TEST(Upright, MissingOrientationDataIsAnErrorNamingThePackage)
