@@ -8,9 +8,10 @@
 // waits while Capacity() pages are in the queue (read or not yet taken), so
 // memory holds at most that many page bitmaps however long the run.
 //
-// Threads: Submit, Next and Run belong to the thread that made the queue;
-// Cancel may be called from any thread. The destructor cancels what is left
-// and waits for the workers.
+// Threads: Submit, Next, Put, Drain and Run belong to one thread at a time
+// (the one that made the queue, or one it hands the queue to and joins
+// before taking it back); Cancel may be called from any thread. The
+// destructor cancels what is left and waits for the workers.
 #include "TOcrPage.h"
 
 #include <atomic>
