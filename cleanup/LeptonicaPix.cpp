@@ -130,18 +130,35 @@ TPixPtr HalfBinaryPix(const TIEBitmap& bitmap)
     return pix;
 }
 
-TPixPtr ThresholdPix(const TIEBitmap& bitmap, int threshold)
+TPixPtr ThresholdPix(const TIEBitmap& bitmap, int threshold, int x0, int y0, int w, int h)
 {
-    if (bitmap.PixelFormat() == TIEPixelFormat::ie1g) return BinaryPix(bitmap);
-    const int w = bitmap.Width(), h = bitmap.Height();
     TPixPtr pix = Checked(pixCreate(w, h, 1), "a 1-bit copy of the page");
     l_uint32* data = pixGetData(pix.get());
     const int wpl = pixGetWpl(pix.get());
+    if (bitmap.PixelFormat() == TIEPixelFormat::ie1g) {
+        // Whole bytes of the rectangle's rows, shifted to its left edge.
+        const std::size_t srcBytes = bitmap.RowBytes();
+        const int shift = x0 % 8, outBytes = (w + 7) / 8;
+        const uint8_t tailMask = w % 8 ? uint8_t(0xFF00 >> (w % 8)) : uint8_t(0xFF);
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* src = bitmap.Scanline(y0 + y) + x0 / 8;
+            const std::size_t left = srcBytes - std::size_t(x0 / 8);
+            l_uint32* line = data + std::size_t(y) * wpl;
+            for (int i = 0; i < outBytes; ++i) {
+                const std::size_t k = std::size_t(i);
+                const unsigned next = k + 1 < left ? src[k + 1] : 0xFF;
+                auto v = uint8_t(~((unsigned(src[k]) << shift | next >> (8 - shift)) & 0xFF));
+                if (i == outBytes - 1) v &= tailMask;
+                SET_DATA_BYTE(line, i, v);
+            }
+        }
+        return pix;
+    }
     const bool alpha = bitmap.HasAlphaChannel();
     const uint32_t limit = uint32_t(std::clamp(threshold, 0, 256)) * 100;
     for (int y = 0; y < h; ++y) {
-        const uint8_t* src = bitmap.Scanline(y);
-        const uint8_t* a = alpha ? bitmap.AlphaScanline(y) : nullptr;
+        const uint8_t* src = bitmap.Scanline(y0 + y) + 3 * std::size_t(x0);
+        const uint8_t* a = alpha ? bitmap.AlphaScanline(y0 + y) + x0 : nullptr;
         l_uint32* line = data + std::size_t(y) * wpl;
         for (int x = 0; x < w; ++x, src += 3) {
             const bool black = a ? uint32_t(OverWhite(Luminance(src[2], src[1], src[0]), a[x])) * 100 < limit

@@ -26,10 +26,10 @@ TPixPtr BinaryPix(const TIEBitmap& bitmap);
 // column dropped), made in one pass over the page without the full-size
 // copy.
 TPixPtr HalfBinaryPix(const TIEBitmap& bitmap);
-// A 1-bit Pix of any page: a 24-bit pixel is black when its luminance (the
-// output's rule, alpha laid over white) is below the threshold; a 1-bit
-// page as BinaryPix gives it.
-TPixPtr ThresholdPix(const TIEBitmap& bitmap, int threshold);
+// A 1-bit Pix of a rectangle of any page (x, y, w, h inside it): a 24-bit
+// pixel is black when its luminance (the output's rule, alpha laid over
+// white) is below the threshold; a 1-bit page's pixels as they are.
+TPixPtr ThresholdPix(const TIEBitmap& bitmap, int threshold, int x, int y, int w, int h);
 // A 32-bit colour Pix of a 24-bit page (alpha over white).
 TPixPtr ColourPix(const TIEBitmap& bitmap);
 

@@ -79,22 +79,19 @@ TUpright::TQuick TUpright::QuickLook(const TIEBitmap& page, double& up)
 {
     // Leptonica's patterns are drawn for print at 150 to 300 dpi.
     const int dpi = page.DpiX > 0 ? page.DpiX : 300;
-    TPixPtr binary = ThresholdPix(page, 128);
-    if (dpi >= 450) binary = Checked(pixReduceRankBinary2(binary.get(), 1, nullptr), "the orientation check's copy");
-    const int w = pixGetWidth(binary.get()), h = pixGetHeight(binary.get());
+    const int w = page.Width(), h = page.Height();
     // Two parts of the middle of the page: a band across it, a quarter of
     // its height (read as it stands), and a square of 40 % of its sides
     // (read as if the page were turned a quarter). The rest is not read: a
     // text page has lines there, and the count's cost grows with the area.
-    const auto band = [&](int x, int y, int bw, int bh) {
-        Box* box = boxCreate(x, y, bw, bh);
-        TPixPtr part = Checked(pixClipRectangle(binary.get(), box, nullptr), "the orientation check's copy");
-        boxDestroy(&box);
-        return part;
+    const auto part = [&](int x, int y, int pw, int ph) {
+        TPixPtr pix = ThresholdPix(page, 128, x, y, std::max(pw, 1), std::max(ph, 1));
+        if (dpi < 450) return pix;
+        return Checked(pixReduceRankBinary2(pix.get(), 1, nullptr), "the orientation check's copy");
     };
-    up = UpDown(band(0, h * 3 / 8, w, h / 4).get());
+    up = UpDown(part(0, h * 3 / 8, w, h / 4).get());
     if (up >= kQuickUpright) return TQuick::Upright;
-    const TPixPtr down = band(w * 3 / 10, h * 3 / 10, w * 4 / 10, h * 4 / 10);
+    const TPixPtr down = part(w * 3 / 10, h * 3 / 10, w * 4 / 10, h * 4 / 10);
     const double side = UpDown(Checked(pixRotate90(down.get(), 1), "the orientation check's copy").get());
     return std::max(std::fabs(up), std::fabs(side)) < kQuickNoText ? TQuick::NoText : TQuick::Ask;
 }

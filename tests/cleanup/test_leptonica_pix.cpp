@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 namespace {
@@ -49,11 +50,18 @@ TEST(CleanupPix, ThresholdPixBlackensWhatTheExportsThresholdBlackens)
         for (int x = 0; x < page.Width(); ++x) page.SetRGB(x, y, rng() & 0xFFFFFF);
     TIEBitmap bw = page;
     ConvertToBlackWhite(bw, 128);
-    const TPixPtr pix = ThresholdPix(page, 128);
-    for (int y = 0; y < page.Height(); ++y)
-        for (int x = 0; x < page.Width(); ++x) {
-            l_uint32 black = 0;
-            pixGetPixel(pix.get(), x, y, &black);
-            ASSERT_EQ(black != 0, !bw.GetBit(x, y)) << x << ", " << y;
+    // The whole page and a part of it off the left and top edges, from the
+    // colour page and from the export's own 1-bit page.
+    for (const TIEBitmap* from : {&page, &bw})
+        for (const auto& [x0, y0, w, h] : {std::array{0, 0, 301, 7}, {13, 2, 200, 4}}) {
+            const TPixPtr pix = ThresholdPix(*from, 128, x0, y0, w, h);
+            ASSERT_EQ(pixGetWidth(pix.get()), w);
+            ASSERT_EQ(pixGetHeight(pix.get()), h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    l_uint32 black = 0;
+                    pixGetPixel(pix.get(), x, y, &black);
+                    ASSERT_EQ(black != 0, !bw.GetBit(x0 + x, y0 + y)) << x0 + x << ", " << y0 + y;
+                }
         }
 }
