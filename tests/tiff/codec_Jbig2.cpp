@@ -424,9 +424,9 @@ TEST(Jbig2RoundTrip, TextUsesSymbolsAndIsSmallerThanGeneric)
     EXPECT_LT(symbols.pages[0].size(), generic.pages[0].size());
 }
 
-// Tall pages are probed in a few bands before all their components are
-// found; clean text must pass the probe and still be coded with symbols.
-TEST(Jbig2RoundTrip, TallTextPagePassesTheProbeForSymbols)
+// Tall pages are coded generic in a few bands to judge whether coding the
+// whole page generic can pay; clean text keeps its symbols.
+TEST(Jbig2RoundTrip, TallTextPageKeepsItsSymbols)
 {
     REQUIRE_JBIG2DEC();
     QStringList lines;
