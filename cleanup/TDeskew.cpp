@@ -162,8 +162,9 @@ void TDeskew::Turn(TIEBitmap& page, double degrees)
     const float radians = float(-degrees * M_PI / 180);
     const int dpiX = page.DpiX, dpiY = page.DpiY;
     if (page.PixelFormat() == TIEPixelFormat::ie1g) {
-        // Three shears about the centre: whole runs of pixels moved by
-        // whole words, every pixel kept, good to the largest skew searched.
+        // Three shears about the centre: runs of rows and columns moved
+        // whole, no pixel read alone; good beyond the largest skew searched
+        // (Leptonica takes them to about 20 degrees).
         TPixPtr src = BinaryPix(page);
         if (pixRotateShearCenterIP(src.get(), radians, L_BRING_IN_WHITE) != 0)
             throw EVelmaroError("Leptonica: turning the page failed");

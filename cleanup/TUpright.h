@@ -4,12 +4,12 @@
 // as the rotate buttons do, so the user sees it and can undo it.
 //
 // First a quick look with Leptonica's count of ascenders and descenders on
-// two bands through the middle of a 1-bit copy, a few milliseconds a page.
+// two parts of the middle of the page made 1-bit, a few milliseconds a page.
 // It settles the common cases alone: lines of Latin print that read upright,
 // and pages without such lines in either direction (music, photos, blank
 // paper), which are left alone. Any sign of a turn goes to Tesseract's
 // orientation detection (the "osd" data of Debian's tesseract-ocr-osd),
-// which costs some hundred times more and also knows other scripts: some
+// which costs some thirty times more and also knows other scripts: some
 // read upside down by the count (Hebrew with its points below the line), so
 // the count never turns a page by itself.
 //
