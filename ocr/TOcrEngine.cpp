@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -60,6 +61,13 @@ TOcrBox Box(const tesseract::PageIterator& it, tesseract::PageIteratorLevel leve
 // Collects the words in reading order. A line, paragraph or block whose
 // first "word" holds no text (an image region) still starts a new one at the
 // next word that does.
+//
+// The iterator answers "is this word the first of its line" by walking the
+// page's words from the top each time, which on a full page costs more than
+// reading the words themselves; the line's box tells the same for nothing
+// (the words of one line share it, two lines never do), so the iterator is
+// asked only at a line's first word, and only about paragraphs and blocks,
+// which always begin with a line.
 void CollectWords(tesseract::TessBaseAPI& api, TOcrPage& page)
 {
     using namespace tesseract;
@@ -67,10 +75,15 @@ void CollectWords(tesseract::TessBaseAPI& api, TOcrPage& page)
     if (!it || it->Empty(RIL_WORD)) return;
     bool newBlock = true, newPara = true, newLine = true;
     int block = -1, para = -1;
+    std::optional<TOcrBox> lastLine;
     do {
-        newBlock = newBlock || it->IsAtBeginningOf(RIL_BLOCK);
-        newPara = newPara || it->IsAtBeginningOf(RIL_PARA);
-        newLine = newLine || it->IsAtBeginningOf(RIL_TEXTLINE);
+        const TOcrBox lineBox = Box(*it, RIL_TEXTLINE);
+        if (lastLine != lineBox) {
+            lastLine = lineBox;
+            newLine = true;
+            newBlock = newBlock || it->IsAtBeginningOf(RIL_BLOCK);
+            newPara = newPara || newBlock || it->IsAtBeginningOf(RIL_PARA);
+        }
         std::unique_ptr<char[]> text(it->GetUTF8Text(RIL_WORD));
         std::string word = text ? text.get() : "";
         word.erase(0, word.find_first_not_of(" \t\r\n"));
@@ -80,7 +93,7 @@ void CollectWords(tesseract::TessBaseAPI& api, TOcrPage& page)
         if (newPara || newBlock) ++para;
         if (newLine || newPara || newBlock || page.Lines.empty()) {
             TOcrLine line;
-            line.Box = Box(*it, RIL_TEXTLINE);
+            line.Box = lineBox;
             TOcrBaseline b;
             if (it->Baseline(RIL_TEXTLINE, &b.X1, &b.Y1, &b.X2, &b.Y2)) line.Baseline = b;
             it->RowAttributes(&line.RowHeight, &line.Descenders, &line.Ascenders);
@@ -128,6 +141,13 @@ TOcrEngine::TOcrEngine(const std::string& languages, const std::string& folder)
     // any, and the second reading of every poor line (a rule, a figure's
     // label, noise) costs about a tenth of the page's time.
     FImpl->Api.SetVariable("tessedit_do_invert", "0");
+    // Before the lines are read, every row is tried for the even letter
+    // spacing of a typewriter, by default with a thorough search along
+    // all its possible cuts: a seventh of the layout time of a page of
+    // text, 3 % of all its recognition. The line reader finds its own
+    // spaces, and the quick form of the test gave the same words on every
+    // page we tried.
+    FImpl->Api.SetVariable("textord_fast_pitch_test", "1");
 }
 
 TOcrEngine::~TOcrEngine()

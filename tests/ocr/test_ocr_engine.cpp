@@ -81,6 +81,37 @@ TEST(OcrEngine, ReadsDrawnWordsInOrderOnTheirBoxesForEveryPixelFormat)
     }
 }
 
+// Groups of lines apart from each other by blank lines: every drawn line is
+// one line of the result, holding its own words, and each group after a gap
+// starts a new paragraph, in the order the groups stand on the page. (Lines
+// of one group may be paragraphs of their own: a line that leaves room for
+// the next one's first word reads as a paragraph's last.)
+TEST(OcrEngine, GroupsWordsIntoLinesAndParagraphsInReadingOrder)
+{
+    REQUIRE_FIXTURE_FONT();
+    REQUIRE_LANGUAGE("eng");
+    const std::vector<std::string> drawn = {kLines[0], kLines[1], "", "", "", "", kLines[2], "pack my box with five dozen",
+                                            "", "", "", "", "liquor jugs today"};
+    std::vector<int> drawnLineOf; // drawn line index of each line of text
+    for (std::size_t l = 0; l < drawn.size(); ++l)
+        if (!drawn[l].empty()) drawnLineOf.push_back(int(l));
+    const TFixturePage fixture = RenderPage(drawn, TPageKind::OneBit);
+    TOcrEngine engine("eng");
+    const TOcrPage page = engine.Recognise(fixture.Bitmap, 1);
+    ASSERT_EQ(Texts(page), Texts(fixture));
+    ASSERT_EQ(page.Lines.size(), drawnLineOf.size());
+    for (std::size_t i = 0; i < page.Words.size(); ++i)
+        EXPECT_EQ(drawnLineOf[std::size_t(page.Words[i].Line)], fixture.Words[i].Line) << page.Words[i].Text;
+    const auto& lines = page.Lines;
+    EXPECT_GT(lines[2].Paragraph, lines[1].Paragraph);
+    EXPECT_GT(lines[4].Paragraph, lines[3].Paragraph);
+    for (std::size_t l = 1; l < lines.size(); ++l) {
+        EXPECT_GE(lines[l].Paragraph, lines[l - 1].Paragraph);
+        EXPECT_GE(lines[l].Block, lines[l - 1].Block);
+        EXPECT_GT(lines[l].Box.Top, lines[l - 1].Box.Top);
+    }
+}
+
 TEST(OcrEngine, ReadsGermanWithTheGermanData)
 {
     REQUIRE_FIXTURE_FONT();
