@@ -199,12 +199,12 @@ int RunScan(const std::vector<std::string>& args)
         const bool asIs = readAsIs.front();
         readAsIs.pop_front();
         if (asIs) {
-            out.AddPage(*read, &text);
+            out.AddPage(*read, &text, true);
             return;
         }
         TIEBitmap page = *read;
         ApplyExportColour(page, settings);
-        out.AddPage(page, &text);
+        out.AddPage(page, &text, false);
     };
     TExportSettings beforeColour = settings;
     beforeColour.SaveColorPaper = ColorOptions()[ColorColor].Code;
@@ -227,7 +227,7 @@ int RunScan(const std::vector<std::string>& args)
         if (cleanup) cleanupOutput.Report("scanned page " + std::to_string(++cleanedPages), cleaned);
         if (cleaned.LeftOut) return;
         if (!engines) {
-            out.AddPage(page);
+            out.AddPage(page, nullptr, asIs);
             return;
         }
         readAsIs.push_back(asIs);

@@ -29,6 +29,12 @@ void PackNibblesPlain(const uint8_t* grey, uint8_t* packed, int from, int width)
     if (width & 1) packed[width / 2] = uint8_t(grey[width - 1] & 0xF0);
 }
 
+void PackGreenPlain(const uint8_t* bgr, uint8_t* packed, int from, int width)
+{
+    for (int x = from; x + 1 < width; x += 2) packed[x / 2] = uint8_t((bgr[3 * x + 1] & 0xF0) | bgr[3 * x + 4] >> 4);
+    if (width & 1) packed[width / 2] = uint8_t(bgr[3 * (width - 1) + 1] & 0xF0);
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 // Byte j of the 48 written takes level j / 3.
 __attribute__((target("ssse3"))) void SpreadSsse3(const uint8_t* grey, uint8_t* bgr, int width)
@@ -47,22 +53,49 @@ __attribute__((target("ssse3"))) void SpreadSsse3(const uint8_t* grey, uint8_t* 
     SpreadPlain(grey, bgr, x, width);
 }
 
-// The green bytes of sixteen pixels (offsets 1, 4, ..., 46 of 48) picked
-// from the three sixteen-byte pieces and joined; -1 leaves a zero.
-__attribute__((target("ssse3"))) void GatherSsse3(const uint8_t* bgr, uint8_t* grey, int width)
+// The green bytes of the sixteen pixels at bgr (offsets 1, 4, ..., 46 of
+// 48), picked from the three sixteen-byte pieces and joined; -1 leaves a
+// zero.
+__attribute__((target("ssse3"))) inline __m128i Greens(const uint8_t* bgr)
 {
     const __m128i m0 = _mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
     const __m128i m1 = _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1);
     const __m128i m2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14);
+    const __m128i* q = reinterpret_cast<const __m128i*>(bgr);
+    const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(q), m0);
+    const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(q + 1), m1);
+    const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(q + 2), m2);
+    return _mm_or_si128(_mm_or_si128(a, b), c);
+}
+
+__attribute__((target("ssse3"))) void GatherSsse3(const uint8_t* bgr, uint8_t* grey, int width)
+{
     int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        const __m128i* q = reinterpret_cast<const __m128i*>(bgr + 3 * x);
-        const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(q), m0);
-        const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(q + 1), m1);
-        const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(q + 2), m2);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(grey + x), _mm_or_si128(_mm_or_si128(a, b), c));
-    }
+    for (; x + 16 <= width; x += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(grey + x), Greens(bgr + 3 * x));
     GatherPlain(bgr, grey, x, width);
+}
+
+// Two neighbours as one little-endian word: the first level's high half
+// stays where it is, the second's moves down to the low four bits; the
+// words' low bytes are then packed side by side (SSE2, every x86-64).
+__attribute__((target("sse2"))) inline __m128i NibblePairs(__m128i a, __m128i b)
+{
+    const __m128i high = _mm_set1_epi16(0x00F0);
+    const __m128i pa = _mm_or_si128(_mm_and_si128(a, high), _mm_srli_epi16(a, 12));
+    const __m128i pb = _mm_or_si128(_mm_and_si128(b, high), _mm_srli_epi16(b, 12));
+    return _mm_packus_epi16(pa, pb);
+}
+
+// Thirty-two pixels a step: their green bytes joined in two registers, then
+// packed two to a byte as PackNibblesSse2 does, without storing the levels
+// in between.
+__attribute__((target("ssse3"))) void PackGreenSsse3(const uint8_t* bgr, uint8_t* packed, int width)
+{
+    int x = 0;
+    for (; x + 32 <= width; x += 32)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(packed + x / 2),
+                         NibblePairs(Greens(bgr + 3 * x), Greens(bgr + 3 * x + 48)));
+    PackGreenPlain(bgr, packed, x, width);
 }
 
 // A pixel is grey when its byte equals the next one at its blue and green
@@ -92,19 +125,13 @@ __attribute__((target("ssse3"))) bool IsGreySsse3(const uint8_t* bgr, int width)
 }
 
 #if defined(__SSE2__)
-// Two neighbours as one little-endian word: the first level's high half
-// stays where it is, the second's moves down to the low four bits; the
-// words' low bytes are then packed side by side (SSE2, every x86-64).
 void PackNibblesSse2(const uint8_t* grey, uint8_t* packed, int width)
 {
-    const __m128i high = _mm_set1_epi16(0x00F0);
     int x = 0;
     for (; x + 32 <= width; x += 32) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x + 16));
-        const __m128i pa = _mm_or_si128(_mm_and_si128(a, high), _mm_srli_epi16(a, 12));
-        const __m128i pb = _mm_or_si128(_mm_and_si128(b, high), _mm_srli_epi16(b, 12));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(packed + x / 2), _mm_packus_epi16(pa, pb));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(packed + x / 2), NibblePairs(a, b));
     }
     PackNibblesPlain(grey, packed, x, width);
 }
@@ -149,4 +176,12 @@ void PackGreyNibbles(const uint8_t* grey, uint8_t* packed, int width)
 #else
     PackNibblesPlain(grey, packed, 0, width);
 #endif
+}
+
+void PackGreenNibbles(const uint8_t* bgr, uint8_t* packed, int width)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (kHaveSsse3) return PackGreenSsse3(bgr, packed, width);
+#endif
+    PackGreenPlain(bgr, packed, 0, width);
 }

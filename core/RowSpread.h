@@ -19,5 +19,10 @@ void GatherGreyRow(const uint8_t* bgr, uint8_t* grey, int width);
 // low half for odd x; an odd last pixel leaves the low half 0.
 void PackGreyNibbles(const uint8_t* grey, uint8_t* packed, int width);
 
+// GatherGreyRow and PackGreyNibbles in one pass: the high four bits of the
+// green byte of each of width bgr pixels, two pixels a byte in the same
+// order (a grey page's sixteen levels, straight from its 24-bit rows).
+void PackGreenNibbles(const uint8_t* bgr, uint8_t* packed, int width);
+
 // True when each of width bgr pixels has equal blue, green and red.
 bool RowIsGrey(const uint8_t* bgr, int width);

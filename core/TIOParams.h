@@ -54,6 +54,12 @@ struct TIOParams {
     // Sample layout requested (and adjusted by the writers).
     int BitsPerSample = 8;
     int SamplesPerPixel = 3;
+    // Set by a caller that knows every pixel of the page has equal blue,
+    // green and red (a grey scan stored as it came): the TIFF writer takes
+    // the page for grey without looking at every pixel first. Only ever set
+    // from knowledge, never as a guess: a colour page marked so is stored
+    // as grey.
+    bool KnownGrey = false;
 
     // Resolution in pixels per inch.
     int DpiX = 300;

@@ -230,8 +230,7 @@ private:
             return;
         }
         if (bps == 4 && FQ->IsGray() && FGreyNibbles) {
-            GatherGreyRow(s, FIndexes.data(), width);
-            PackGreyNibbles(FIndexes.data(), d, width);
+            PackGreenNibbles(s, d, width);
             return;
         }
         const uint8_t* index = Indexes(s, width);
@@ -329,7 +328,7 @@ TTIFFWriterContext NormaliseParams(const TIEBitmap& B, TIOParams& P, bool& workI
     if (spp == 1 && (bps <= 8 || bps == 16) && (bps > 1 || photo == ioTIFF_RGBPALETTE)) {
         ctx.QuantizerColors = bps >= 8 ? 256 : (1 << bps);
         // A 1-bit page reaches here only as its (grey) 24-bit copy.
-        if (b1 || B.IsGrayScale()) {
+        if (b1 || P.KnownGrey || B.IsGrayScale()) {
             photo = ioTIFF_BLACKISZERO;
         } else {
             if (comp != ioTIFF_LZW && comp != ioTIFF_PACKBITS && comp != ioTIFF_ZIP && comp != ioTIFF_DEFLATE)

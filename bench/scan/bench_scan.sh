@@ -14,6 +14,10 @@
 #     (scanimage stores 8 bits per pixel; velmaro-cli's grey output is its
 #     16 levels, 4 bits per pixel, so it writes half the bytes and packs
 #     every pixel).
+#     A colour row (8 bits a channel, uncompressed RGB TIFF on both sides)
+#     completes the like-for-like set.
+#     ONLY=REGEX runs just the rows whose name matches (e.g. ONLY=TIFF for
+#     the like-for-like rows), MEMORY=0 leaves out part 2.
 #     Every run has a time limit (LIMIT seconds, default 300): SANE 1.2.1's
 #     test backend can wedge its own reader thread (see
 #     tests/scan/RetryOnHang.sh); a run that hangs is reported, not waited
@@ -33,6 +37,8 @@ set -euo pipefail
 CLI=${VELMARO_CLI:?set VELMARO_CLI}
 RUNS=${RUNS:-7}
 LIMIT=${LIMIT:-300}
+ONLY=${ONLY:-.}
+MEMORY=${MEMORY:-1}
 
 skip() { echo "SKIP: $*"; exit 0; }
 command -v scanimage >/dev/null || skip "scanimage missing (Debian package sane-utils)"
@@ -53,6 +59,8 @@ SCANIMAGE_TIFF=(scanimage -d test:0 --format=tiff --batch="$WORK/out/p%d.tif" --
                 --mode Gray --depth 8 --resolution 300 -l 0 -t 0 -x 200 -y 200 --test-picture Grid)
 SCANIMAGE_BW_TIFF=(scanimage -d test:0 --format=tiff --batch="$WORK/out/p%d.tif" --source "Automatic Document Feeder"
                    --mode Gray --depth 1 --resolution 300 -l 0 -t 0 -x 200 -y 200 --test-picture Grid)
+SCANIMAGE_COLOUR_TIFF=(scanimage -d test:0 --format=tiff --batch="$WORK/out/p%d.tif" --source "Automatic Document Feeder"
+                       --mode Color --depth 8 --resolution 300 -l 0 -t 0 -x 200 -y 200 --test-picture Grid)
 VELMARO=("$CLI" scan --device test:0 --source adf --mode grey --resolution 300 --area 0,0,200,200
          --option test-picture=Grid --output-folder "$WORK/out" --name scan)
 
@@ -74,9 +82,13 @@ median() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
 echo "== 1. 10-page feeder scan, 300 dpi grey, 200 x 200 mm ($RUNS alternated runs, medians)"
+echo "   load at the start: $(uptime | sed 's/.*load average/load average/')"
 declare -A PAIR_WALL PAIR_CPU
-CASES=("PDF, grey JPEG (default)" "PDF, grey LZW" "PDF, grey LZW, --threads 2" "TIFF per page, uncompressed"
-       "TIFF per page, uncompressed, bw")
+CASES=()
+for c in "PDF, grey JPEG (default)" "PDF, grey LZW" "PDF, grey LZW, --threads 2" "TIFF per page, uncompressed" \
+         "TIFF per page, uncompressed, bw" "TIFF per page, uncompressed, colour"; do
+    [[ $c =~ $ONLY ]] && CASES+=("$c")
+done
 for ((r = 0; r < RUNS; r++)); do
     for c in "${CASES[@]}"; do
         extra=()
@@ -85,10 +97,12 @@ for ((r = 0; r < RUNS; r++)); do
         "PDF, grey LZW, --threads 2") extra=(--compression lzw --threads 2) ;;
         "TIFF per page, uncompressed") extra=(--format tiff --compression none --per-page) ;;
         "TIFF per page, uncompressed, bw") extra=(--mode bw --format tiff --compression none --per-page) ;;
+        "TIFF per page, uncompressed, colour") extra=(--mode color --format tiff --compression none --per-page) ;;
         esac
         peer=scanimage; peercmd=("${SCANIMAGE[@]}")
         [[ $c == TIFF* ]] && { peer="scanimage --format=tiff"; peercmd=("${SCANIMAGE_TIFF[@]}"); }
         [[ $c == *bw ]] && { peer="scanimage --format=tiff, 1 bit"; peercmd=("${SCANIMAGE_BW_TIFF[@]}"); }
+        [[ $c == *colour ]] && { peer="scanimage --format=tiff, colour"; peercmd=("${SCANIMAGE_COLOUR_TIFF[@]}"); }
         # Alternate which program goes first.
         if (( r % 2 == 0 )); then
             once "$peer" "${peercmd[@]}"; sw=$LAST_WALL; sc=$LAST_CPU
@@ -104,6 +118,7 @@ for ((r = 0; r < RUNS; r++)); do
 done
 show() {
     local label=$1
+    [ -n "${WALLS[$label]:-}" ] || return 0
     # shellcheck disable=SC2086
     printf '  %-28s wall %6.2f s   cpu %6.2f s   peak %7d KiB\n' "$label" "$(median ${WALLS[$label]})" \
         "$(median ${CPUS[$label]})" "$(median ${RSSS[$label]})"
@@ -111,12 +126,15 @@ show() {
 show scanimage
 show "scanimage --format=tiff"
 show "scanimage --format=tiff, 1 bit"
+show "scanimage --format=tiff, colour"
+echo "   load at the end: $(uptime | sed 's/.*load average/load average/')"
 for c in "${CASES[@]}"; do
     show "$c"
     # shellcheck disable=SC2086
     echo "    velmaro-cli / its scanimage run: wall $(median ${PAIR_WALL[$c]})   cpu $(median ${PAIR_CPU[$c]})   (goal: wall <= 1.2)"
 done
 
+if [ "$MEMORY" != 0 ]; then
 echo
 echo "== 2. Peak memory of velmaro-cli scan, 10 pages against 100 (--repeat 10)"
 mem_case() {
@@ -135,6 +153,7 @@ mem_case "PDF, grey JPEG, one file"
 mem_case "TIFF, grey LZW, one file" --format tiff --compression lzw
 mem_case "PNG, one file per page" --format png
 mem_case "PDF, grey LZW, --threads 2" --compression lzw --threads 2
+fi
 
 # With CALLGRIND=1 (valgrind installed): instructions executed, once each,
 # for the like-for-like rows; on a loaded machine these stay put where wall
@@ -147,9 +166,13 @@ if [ "${CALLGRIND:-0}" = 1 ] && command -v valgrind >/dev/null; then
         timeout -k 5 $((LIMIT * 20)) valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
             sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
     }
-    for c in "TIFF per page, uncompressed" "TIFF per page, uncompressed, bw"; do
+    for c in "TIFF per page, uncompressed" "TIFF per page, uncompressed, bw" "TIFF per page, uncompressed, colour"; do
+        [[ $c =~ $ONLY ]] || continue
         if [[ $c == *bw ]]; then
             si=$(instr "${SCANIMAGE_BW_TIFF[@]}"); vi=$(instr "${VELMARO[@]}" --mode bw --format tiff --compression none --per-page)
+        elif [[ $c == *colour ]]; then
+            si=$(instr "${SCANIMAGE_COLOUR_TIFF[@]}")
+            vi=$(instr "${VELMARO[@]}" --mode color --format tiff --compression none --per-page)
         else
             si=$(instr "${SCANIMAGE_TIFF[@]}"); vi=$(instr "${VELMARO[@]}" --format tiff --compression none --per-page)
         fi

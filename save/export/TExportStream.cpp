@@ -113,7 +113,7 @@ void TExportStream::StartDocument()
     FTiff = std::make_unique<TIETIFFFileWriter>(FProvisionalPath);
 }
 
-void TExportStream::AddPage(const TIEBitmap& page, const TOcrPage* text)
+void TExportStream::AddPage(const TIEBitmap& page, const TOcrPage* text, bool knownGrey)
 {
     if (FFinished) throw EVelmaroError("a page was added to an export that has ended");
     if (FOneFile) {
@@ -124,6 +124,7 @@ void TExportStream::AddPage(const TIEBitmap& page, const TOcrPage* text)
             if (text) FPdf->AddTextLayer(*text);
         } else {
             TIOParams p = TiffParams(FSettings);
+            p.KnownGrey = knownGrey;
             FTiff->AddPage(page, p);
         }
         ++FPages;
@@ -143,6 +144,7 @@ void TExportStream::AddPage(const TIEBitmap& page, const TOcrPage* text)
     case TSaveFormat::TIFF: {
         TIETIFFFileWriter one(path);
         TIOParams p = TiffParams(FSettings);
+        p.KnownGrey = knownGrey;
         one.AddPage(page, p);
         one.Commit();
         break;

@@ -50,8 +50,10 @@ public:
     TExportStream& operator=(const TExportStream&) = delete;
 
     // text: the page's recognised words, laid invisible over a PDF page
-    // (other formats have no place for them).
-    void AddPage(const TIEBitmap& page, const TOcrPage* text = nullptr);
+    // (other formats have no place for them). knownGrey: the caller knows
+    // the page's channels are equal (TIOParams::KnownGrey), which spares the
+    // TIFF writer a look at every pixel.
+    void AddPage(const TIEBitmap& page, const TOcrPage* text = nullptr, bool knownGrey = false);
     TExportResult Finish();
     // Returns what was written before (per-page files), marked Cancelled
     // by the caller if that is why.

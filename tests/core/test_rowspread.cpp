@@ -78,3 +78,20 @@ TEST(RowSpread, PackGreyNibblesKeepsEachLevelsHighHalfInPixelOrder)
         EXPECT_EQ(packed.back(), 0xEE) << "wrote past the row";
     }
 }
+
+TEST(RowSpread, PackGreenNibblesIsGatherThenPack)
+{
+    for (int w : kWidths) {
+        SCOPED_TRACE(w);
+        // Channels of different values, so a byte taken from the wrong
+        // channel or pixel shows.
+        std::vector<uint8_t> bgr(3 * std::size_t(w));
+        for (std::size_t i = 0; i < bgr.size(); ++i) bgr[i] = uint8_t(i * 53 + i / 3 * 17 + 9);
+        std::vector<uint8_t> grey(static_cast<std::size_t>(w));
+        GatherGreyRow(bgr.data(), grey.data(), w);
+        std::vector<uint8_t> expected(std::size_t(w + 1) / 2 + 1, 0xEE), packed = expected;
+        PackGreyNibbles(grey.data(), expected.data(), w);
+        PackGreenNibbles(bgr.data(), packed.data(), w);
+        EXPECT_EQ(packed, expected); // the guard byte past the row included
+    }
+}

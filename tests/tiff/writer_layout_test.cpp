@@ -156,6 +156,49 @@ TEST(TIFFWriterLayout, GreySamplesAreTheQuantiserIndex)
     EXPECT_EQ(d.Sample(2, 0, 0), 0u);
 }
 
+// A page the caller vouches for as grey is stored byte for byte as the
+// writer's own look at its pixels would store it, for every grey request;
+// that the writer really trusts the word (and skips the look) shows on a
+// colour page marked grey, which comes out grey.
+TEST(TIFFWriterLayout, KnownGreyPageIsStoredAsTheCheckedOne)
+{
+    const TIEBitmap grey = MakeGreyPage(37, 9); // odd width: a half-filled last nibble byte
+    const struct {
+        const char* name;
+        int bps;
+        TIOTIFFCompression compression;
+    } requests[] = {
+        {"4_none", 4, ioTIFF_UNCOMPRESSED}, {"4_lzw", 4, ioTIFF_LZW},         {"4_packbits", 4, ioTIFF_PACKBITS},
+        {"8_none", 8, ioTIFF_UNCOMPRESSED}, {"8_deflate", 8, ioTIFF_DEFLATE}, {"4_jpeg", 4, ioTIFF_JPEG},
+        {"16_lzw", 16, ioTIFF_LZW},
+    };
+    for (const auto& r : requests) {
+        SCOPED_TRACE(r.name);
+        TIOParams checked, known;
+        checked.BitsPerSample = known.BitsPerSample = r.bps;
+        checked.SamplesPerPixel = known.SamplesPerPixel = 1;
+        checked.TIFF_Compression = known.TIFF_Compression = r.compression;
+        known.KnownGrey = true;
+        std::vector<uint8_t> a, b;
+        ASSERT_EQ(WritePage(a, grey, checked), 1);
+        ASSERT_EQ(WritePage(b, grey, known), 1);
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(known.BitsPerSample, checked.BitsPerSample);
+        EXPECT_EQ(known.TIFF_Compression, checked.TIFF_Compression);
+    }
+
+    TIOParams p;
+    p.BitsPerSample = 4;
+    p.SamplesPerPixel = 1;
+    p.KnownGrey = true;
+    std::vector<uint8_t> file;
+    ASSERT_EQ(WritePage(file, MakeRGBPage(21, 7), p), 1);
+    const auto dirs = ParseDirectories(file);
+    ASSERT_EQ(dirs.size(), 1u);
+    EXPECT_EQ(dirs[0].Find(TiffTag::PhotometricInterpretation)->value, 1u) << "the word was not taken";
+    EXPECT_EQ(dirs[0].Find(TiffTag::ColorMap), nullptr);
+}
+
 TEST(TIFFWriterLayout, PaletteOfAManyColourPage)
 {
     QuietLibtiff();
