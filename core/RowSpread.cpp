@@ -29,6 +29,16 @@ void PackNibblesPlain(const uint8_t* grey, uint8_t* packed, int from, int width)
     if (width & 1) packed[width / 2] = uint8_t(grey[width - 1] & 0xF0);
 }
 
+void SwapPlain(const uint8_t* src, uint8_t* dst, int from, int width)
+{
+    for (int x = from; x < width; ++x) {
+        const uint8_t blue = src[3 * x], green = src[3 * x + 1], red = src[3 * x + 2];
+        dst[3 * x] = red;
+        dst[3 * x + 1] = green;
+        dst[3 * x + 2] = blue;
+    }
+}
+
 void PackGreenPlain(const uint8_t* bgr, uint8_t* packed, int from, int width)
 {
     for (int x = from; x + 1 < width; x += 2) packed[x / 2] = uint8_t((bgr[3 * x + 1] & 0xF0) | bgr[3 * x + 4] >> 4);
@@ -96,6 +106,20 @@ __attribute__((target("ssse3"))) void PackGreenSsse3(const uint8_t* bgr, uint8_t
         _mm_storeu_si128(reinterpret_cast<__m128i*>(packed + x / 2),
                          NibblePairs(Greens(bgr + 3 * x), Greens(bgr + 3 * x + 48)));
     PackGreenPlain(bgr, packed, x, width);
+}
+
+// Five pixels a step: sixteen bytes are loaded and stored, the last of them
+// unchanged, so it is written again (with its own value) by the next step
+// and the row may be swapped in place.
+__attribute__((target("ssse3"))) void SwapSsse3(const uint8_t* src, uint8_t* dst, int width)
+{
+    const __m128i m = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    int x = 0;
+    for (; x + 6 <= width; x += 5) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * x), _mm_shuffle_epi8(v, m));
+    }
+    SwapPlain(src, dst, x, width);
 }
 
 // A pixel is grey when its byte equals the next one at its blue and green
@@ -184,4 +208,12 @@ void PackGreenNibbles(const uint8_t* bgr, uint8_t* packed, int width)
     if (kHaveSsse3) return PackGreenSsse3(bgr, packed, width);
 #endif
     PackGreenPlain(bgr, packed, 0, width);
+}
+
+void SwapRedBlue(const uint8_t* src, uint8_t* dst, int width)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (kHaveSsse3) return SwapSsse3(src, dst, width);
+#endif
+    SwapPlain(src, dst, 0, width);
 }

@@ -24,5 +24,10 @@ void PackGreyNibbles(const uint8_t* grey, uint8_t* packed, int width);
 // order (a grey page's sixteen levels, straight from its 24-bit rows).
 void PackGreenNibbles(const uint8_t* bgr, uint8_t* packed, int width);
 
+// Blue and red of each of width 3-byte pixels exchanged, src to dst (the
+// same row is allowed): the page's blue-green-red to the red-green-blue of
+// scanners and files, or back.
+void SwapRedBlue(const uint8_t* src, uint8_t* dst, int width);
+
 // True when each of width bgr pixels has equal blue, green and red.
 bool RowIsGrey(const uint8_t* bgr, int width);

@@ -4,6 +4,8 @@
 // `width` pixels of 3 bytes are read from `src`; with `alpha` (one byte a
 // pixel) each output pixel gets it as a fourth byte. `src` and `dst` may be
 // the same row only without alpha.
+#include "RowSpread.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -18,10 +20,5 @@ inline void SwapRedBlueRow(const uint8_t* src, int width, uint8_t* dst, const ui
         }
         return;
     }
-    for (int x = 0; x < width; ++x, src += 3, dst += 3) {
-        const uint8_t blue = src[0], green = src[1], red = src[2];
-        dst[0] = red;
-        dst[1] = green;
-        dst[2] = blue;
-    }
+    SwapRedBlue(src, dst, width);
 }

@@ -6,10 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 namespace {
 
 int ChannelsOf(SANE_Frame f) { return f == SANE_FRAME_RGB ? 3 : 1; }
@@ -20,40 +16,6 @@ unsigned ChannelBit(SANE_Frame f) { return f == SANE_FRAME_RED ? 1u : f == SANE_
 
 // Offset of a colour in a blue-green-red pixel.
 int ChannelOffset(SANE_Frame f) { return f == SANE_FRAME_RED ? 2 : f == SANE_FRAME_GREEN ? 1 : 0; }
-
-#if defined(__x86_64__) || defined(__i386__)
-// Red-green-blue to blue-green-red, five pixels a step (sixteen bytes are
-// loaded and stored; the last byte of each store is written again by the next).
-void RgbToBgrPlain(const uint8_t* src, uint8_t* dst, int w)
-{
-    for (int x = 0; x < w; ++x) {
-        dst[3 * x] = src[3 * x + 2];
-        dst[3 * x + 1] = src[3 * x + 1];
-        dst[3 * x + 2] = src[3 * x];
-    }
-}
-
-__attribute__((target("ssse3"))) void RgbToBgrSsse3(const uint8_t* src, uint8_t* dst, int w)
-{
-    const __m128i m = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
-    int x = 0;
-    for (; x + 6 <= w; x += 5) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * x), _mm_shuffle_epi8(v, m));
-    }
-    RgbToBgrPlain(src + 3 * x, dst + 3 * x, w - x);
-}
-
-const bool kHaveSsse3 = __builtin_cpu_supports("ssse3");
-#endif
-
-void RgbToBgr(const uint8_t* src, uint8_t* dst, int w)
-{
-#if defined(__x86_64__) || defined(__i386__)
-    if (kHaveSsse3) return RgbToBgrSsse3(src, dst, w);
-#endif
-    RgbToBgrPlain(src, dst, w);
-}
 
 // 16-bit samples are in the host's byte order; the page keeps the high byte.
 inline uint8_t High(const uint8_t* p)
@@ -183,7 +145,7 @@ void TFrameAssembler::StoreLine(const uint8_t* src)
         }
     } else if (FParams.format == SANE_FRAME_RGB) {
         if (FParams.depth == 8) {
-            RgbToBgr(src, dst, w);
+            SwapRedBlue(src, dst, w);
         } else {
             for (int x = 0; x < w; ++x) {
                 dst[3 * x] = High(src + 6 * x + 4);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,5 +94,21 @@ TEST(RowSpread, PackGreenNibblesIsGatherThenPack)
         PackGreyNibbles(grey.data(), expected.data(), w);
         PackGreenNibbles(bgr.data(), packed.data(), w);
         EXPECT_EQ(packed, expected); // the guard byte past the row included
+    }
+}
+
+TEST(RowSpread, SwapRedBlueExchangesTheOuterBytesInPlaceOrNot)
+{
+    for (int w : kWidths) {
+        SCOPED_TRACE(w);
+        std::vector<uint8_t> bgr(3 * std::size_t(w) + 1, 0xEE); // a guard byte past the row
+        for (std::size_t i = 0; i + 1 < bgr.size(); ++i) bgr[i] = uint8_t(i * 29 + 3);
+        std::vector<uint8_t> expected = bgr;
+        for (int x = 0; x < w; ++x) std::swap(expected[3 * std::size_t(x)], expected[3 * std::size_t(x) + 2]);
+        std::vector<uint8_t> out(bgr.size(), 0xEE);
+        SwapRedBlue(bgr.data(), out.data(), w);
+        EXPECT_EQ(out, expected);
+        SwapRedBlue(bgr.data(), bgr.data(), w);
+        EXPECT_EQ(bgr, expected);
     }
 }
