@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Jbig2Bitmap.h"
+#include "Jbig2RefinementCoder.h"
 
 namespace {
 
@@ -27,11 +28,6 @@ constexpr std::array<std::pair<int, int>, 25> MakeSizeOrder()
     return order;
 }
 constexpr std::array<std::pair<int, int>, 25> kSizeOrder = MakeSizeOrder();
-
-int FloorHalf(int v)
-{
-    return v >= 0 ? v / 2 : -((1 - v) / 2);
-}
 
 // Bits set in v, without a call into the compiler's library (the build
 // targets processors that may lack a population count instruction).
@@ -116,8 +112,8 @@ TJbig2Classifier::TMatch TJbig2Classifier::Add(const TJbig2Bitmap& bitmap, bool 
             if (std::min(upGap, downGap) >= best)
                 break;
             const TShape& s = FShapes[upGap <= downGap ? (up++)->second : (--down)->second];
-            const std::size_t d =
-                Distance(s, FWork.data(), w, h, FloorHalf(w - s.width), FloorHalf(h - s.height), best - 1);
+            const std::size_t d = Distance(s, FWork.data(), w, h, TJbig2RefinementCoder::FloorHalf(w - s.width),
+                                           TJbig2RefinementCoder::FloorHalf(h - s.height), best - 1);
             if (d < best) {
                 best = d;
                 found = &s;
@@ -125,8 +121,8 @@ TJbig2Classifier::TMatch TJbig2Classifier::Add(const TJbig2Bitmap& bitmap, bool 
         }
     }
     if (found) {
-        const int cx = FloorHalf(w - found->width);
-        const int cy = FloorHalf(h - found->height);
+        const int cx = TJbig2RefinementCoder::FloorHalf(w - found->width);
+        const int cy = TJbig2RefinementCoder::FloorHalf(h - found->height);
         int bx = cx, by = cy;
         for (int oy = cy - 1; oy <= cy + 1; ++oy) {
             for (int ox = cx - 1; ox <= cx + 1; ++ox) {

@@ -25,6 +25,11 @@ public:
                 int dy);
     int Template() const { return FTemplate; }
 
+    // Half of v rounded towards minus infinity: a refined instance whose
+    // size differs from its symbol's by (dw, dh) sees the symbol moved by
+    // (FloorHalf(dw), FloorHalf(dh)), as decoders place it.
+    static constexpr int FloorHalf(int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
+
 private:
     int FTemplate;
     std::vector<uint8_t> FContexts;

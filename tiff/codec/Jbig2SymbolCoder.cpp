@@ -19,11 +19,6 @@ int SymbolCodeLength(std::size_t count)
     return n;
 }
 
-int FloorHalf(int v)
-{
-    return v >= 0 ? v / 2 : -((1 - v) / 2);
-}
-
 } // namespace
 
 std::vector<uint8_t> TJbig2SymbolCoder::DictionaryData(const std::vector<const TJbig2Bitmap*>& symbols)
@@ -166,8 +161,8 @@ std::vector<uint8_t> TJbig2SymbolCoder::TextRegionData(int pageWidth, int pageHe
                     const int rdh = in.refined->Height() - symbol.Height();
                     coder.EncodeInteger(rdwCx, rdw);
                     coder.EncodeInteger(rdhCx, rdh);
-                    coder.EncodeInteger(rdxCx, in.dx - FloorHalf(rdw));
-                    coder.EncodeInteger(rdyCx, in.dy - FloorHalf(rdh));
+                    coder.EncodeInteger(rdxCx, in.dx - TJbig2RefinementCoder::FloorHalf(rdw));
+                    coder.EncodeInteger(rdyCx, in.dy - TJbig2RefinementCoder::FloorHalf(rdh));
                     if (refinements)
                         refinement.Encode(coder, *in.refined, symbol, in.dx, in.dy);
                 }
