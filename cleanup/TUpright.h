@@ -47,9 +47,10 @@ public:
     // Tesseract's orientation confidence below which a turn is not trusted.
     static constexpr double kMinConfidence = 2.0;
     // The quick look's readings (Leptonica's confidence: how far the marks
-    // of upright lines outnumber those of upside-down ones). Across the middle of real pages, Latin print reads 14
-    // to 43 upright and -43 to -14 upside down, Hebrew with points 10
-    // upside down. A page of at least kQuickUpright is upright.
+    // of upright lines outnumber those of upside-down ones). Across the
+    // middle of real pages, Latin print reads 14 to 43 upright and -43 to
+    // -14 upside down, Hebrew with points 10 upside down. A page of at
+    // least kQuickUpright is upright.
     static constexpr double kQuickUpright = 12.0;
     // Below this either way there is no such text (music reads at most 3.1,
     // a photo 1.4); the page is left alone without asking Tesseract.

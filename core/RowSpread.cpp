@@ -23,12 +23,6 @@ bool IsGreyPlain(const uint8_t* bgr, int from, int width)
     return diff == 0;
 }
 
-void PackNibblesPlain(const uint8_t* grey, uint8_t* packed, int from, int width)
-{
-    for (int x = from; x + 1 < width; x += 2) packed[x / 2] = uint8_t((grey[x] & 0xF0) | grey[x + 1] >> 4);
-    if (width & 1) packed[width / 2] = uint8_t(grey[width - 1] & 0xF0);
-}
-
 void SwapPlain(const uint8_t* src, uint8_t* dst, int from, int width)
 {
     for (int x = from; x < width; ++x) {
@@ -97,8 +91,7 @@ __attribute__((target("sse2"))) inline __m128i NibblePairs(__m128i a, __m128i b)
 }
 
 // Thirty-two pixels a step: their green bytes joined in two registers, then
-// packed two to a byte as PackNibblesSse2 does, without storing the levels
-// in between.
+// packed two to a byte, without storing the levels in between.
 __attribute__((target("ssse3"))) void PackGreenSsse3(const uint8_t* bgr, uint8_t* packed, int width)
 {
     int x = 0;
@@ -148,19 +141,6 @@ __attribute__((target("ssse3"))) bool IsGreySsse3(const uint8_t* bgr, int width)
     return IsGreyPlain(bgr, x, width);
 }
 
-#if defined(__SSE2__)
-void PackNibblesSse2(const uint8_t* grey, uint8_t* packed, int width)
-{
-    int x = 0;
-    for (; x + 32 <= width; x += 32) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x + 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(packed + x / 2), NibblePairs(a, b));
-    }
-    PackNibblesPlain(grey, packed, x, width);
-}
-#endif
-
 const bool kHaveSsse3 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("ssse3") != 0;
@@ -191,15 +171,6 @@ bool RowIsGrey(const uint8_t* bgr, int width)
     if (kHaveSsse3) return IsGreySsse3(bgr, width);
 #endif
     return IsGreyPlain(bgr, 0, width);
-}
-
-void PackGreyNibbles(const uint8_t* grey, uint8_t* packed, int width)
-{
-#if defined(__SSE2__)
-    PackNibblesSse2(grey, packed, width);
-#else
-    PackNibblesPlain(grey, packed, 0, width);
-#endif
 }
 
 void PackGreenNibbles(const uint8_t* bgr, uint8_t* packed, int width)

@@ -14,14 +14,10 @@ void SpreadGreyRow(const uint8_t* grey, uint8_t* bgr, int width);
 // channels are equal, its grey level).
 void GatherGreyRow(const uint8_t* bgr, uint8_t* grey, int width);
 
-// Sixteen grey levels, two pixels a byte: the high four bits of grey[x]
-// (level * 16 / 256) go to the high half of byte x / 2 for even x, to its
-// low half for odd x; an odd last pixel leaves the low half 0.
-void PackGreyNibbles(const uint8_t* grey, uint8_t* packed, int width);
-
-// GatherGreyRow and PackGreyNibbles in one pass: the high four bits of the
-// green byte of each of width bgr pixels, two pixels a byte in the same
-// order (a grey page's sixteen levels, straight from its 24-bit rows).
+// A grey page's sixteen levels straight from its 24-bit rows, two pixels a
+// byte: the high four bits of the green byte of bgr pixel x (level * 16 /
+// 256) go to the high half of byte x / 2 for even x, to its low half for
+// odd x; an odd last pixel leaves the low half 0.
 void PackGreenNibbles(const uint8_t* bgr, uint8_t* packed, int width);
 
 // Blue and red of each of width 3-byte pixels exchanged, src to dst (the

@@ -62,25 +62,7 @@ TEST(RowSpread, RowIsGreyFindsOneOddByteAnywhere)
     }
 }
 
-TEST(RowSpread, PackGreyNibblesKeepsEachLevelsHighHalfInPixelOrder)
-{
-    for (int w : kWidths) {
-        SCOPED_TRACE(w);
-        const std::vector<uint8_t> grey = Levels(w);
-        std::vector<uint8_t> packed(std::size_t(w + 1) / 2 + 1, 0xEE);
-        PackGreyNibbles(grey.data(), packed.data(), w);
-        for (int x = 0; x < w; ++x) {
-            const int nibble = x % 2 == 0 ? packed[std::size_t(x / 2)] >> 4 : packed[std::size_t(x / 2)] & 15;
-            ASSERT_EQ(nibble, grey[std::size_t(x)] * 16 / 256) << x;
-        }
-        if (w % 2 == 1) {
-            EXPECT_EQ(packed[std::size_t(w / 2)] & 15, 0);
-        }
-        EXPECT_EQ(packed.back(), 0xEE) << "wrote past the row";
-    }
-}
-
-TEST(RowSpread, PackGreenNibblesIsGatherThenPack)
+TEST(RowSpread, PackGreenNibblesKeepsEachGreenHighHalfInPixelOrder)
 {
     for (int w : kWidths) {
         SCOPED_TRACE(w);
@@ -88,12 +70,16 @@ TEST(RowSpread, PackGreenNibblesIsGatherThenPack)
         // channel or pixel shows.
         std::vector<uint8_t> bgr(3 * std::size_t(w));
         for (std::size_t i = 0; i < bgr.size(); ++i) bgr[i] = uint8_t(i * 53 + i / 3 * 17 + 9);
-        std::vector<uint8_t> grey(static_cast<std::size_t>(w));
-        GatherGreyRow(bgr.data(), grey.data(), w);
-        std::vector<uint8_t> expected(std::size_t(w + 1) / 2 + 1, 0xEE), packed = expected;
-        PackGreyNibbles(grey.data(), expected.data(), w);
+        std::vector<uint8_t> packed(std::size_t(w + 1) / 2 + 1, 0xEE);
         PackGreenNibbles(bgr.data(), packed.data(), w);
-        EXPECT_EQ(packed, expected); // the guard byte past the row included
+        for (int x = 0; x < w; ++x) {
+            const int nibble = x % 2 == 0 ? packed[std::size_t(x / 2)] >> 4 : packed[std::size_t(x / 2)] & 15;
+            ASSERT_EQ(nibble, bgr[3 * std::size_t(x) + 1] * 16 / 256) << x;
+        }
+        if (w % 2 == 1) {
+            EXPECT_EQ(packed[std::size_t(w / 2)] & 15, 0);
+        }
+        EXPECT_EQ(packed.back(), 0xEE) << "wrote past the row";
     }
 }
 

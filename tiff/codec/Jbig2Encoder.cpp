@@ -143,7 +143,7 @@ struct TJbig2Encoder::TState {
     bool IsSymbolBitmap(int cls) const
     {
         const TSymbol& s = symbols[std::size_t(classes[std::size_t(cls)].symbol)];
-        return s.voted.Width() > 0 ? false : s.cls == cls;
+        return s.voted.Width() == 0 && s.cls == cls;
     }
 };
 

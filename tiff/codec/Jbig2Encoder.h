@@ -10,9 +10,10 @@
 //    in the order the pages were added. The encoder is spent after Finish().
 //  - Every stream decodes to exactly the page it was given. Components are
 //    sorted into classes of near matches; a class met twice or more becomes
-//    a symbol (its first bitmap), and every instance that is not that bitmap
-//    pixel for pixel is refinement-coded against it, so each glyph is placed
-//    exactly. Symbols used on two or more pages go to the globals'
+//    a symbol (its most frequent bitmap, or for a class of bitmaps met once
+//    or twice each the pixels most of them agree on), and every instance
+//    that is not that bitmap pixel for pixel is refinement-coded against
+//    it, so each glyph is placed exactly. Symbols used on two or more pages go to the globals'
 //    dictionary, the others to their page's. A page's text region places
 //    them and a generic region holds every other pixel. Symbols are tried
 //    only on pages where the symbols' pixels are a tenth of the black ones
