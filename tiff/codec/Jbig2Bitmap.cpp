@@ -1,6 +1,7 @@
 #include "Jbig2Bitmap.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstring>
@@ -63,10 +64,10 @@ std::size_t TJbig2Bitmap::CountBlack() const
     for (; i + 8 <= FBits.size(); i += 8) {
         uint64_t w;
         std::memcpy(&w, FBits.data() + i, 8);
-        n += std::size_t(std::popcount(w));
+        n += Ones(w);
     }
     for (; i < FBits.size(); ++i)
-        n += std::size_t(std::popcount(unsigned(FBits[i])));
+        n += Ones(FBits[i]);
     return n;
 }
 
@@ -89,6 +90,30 @@ void TJbig2Bitmap::CopyRowBits(int x, int y, int w, uint8_t* dst) const
     }
     if (bytes > 0)
         dst[bytes - 1] &= uint8_t(0xFF << ((8 - (w & 7)) & 7));
+}
+
+namespace {
+
+// The eight pixels of a byte as eight bytes of 0 or 1, in memory order.
+constexpr std::array<uint64_t, 256> MakeExpanded()
+{
+    std::array<uint64_t, 256> t{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned i = 0; i < 8; ++i) {
+            const unsigned shift = std::endian::native == std::endian::little ? 8 * i : 8 * (7 - i);
+            t[b] |= uint64_t((b >> (7 - i)) & 1) << shift;
+        }
+    return t;
+}
+constexpr std::array<uint64_t, 256> kExpanded = MakeExpanded();
+
+} // namespace
+
+void TJbig2Bitmap::ExpandRow(int y, uint8_t* dst) const
+{
+    const uint8_t* src = Row(y);
+    for (std::size_t i = 0; i < FStride; ++i)
+        std::memcpy(dst + 8 * i, &kExpanded[src[i]], 8);
 }
 
 void TJbig2Bitmap::BlackBounds(int& x, int& y, int& w, int& h) const

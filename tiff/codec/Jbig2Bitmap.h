@@ -36,9 +36,22 @@ public:
     // Pixels x..x+w-1 of row y (inside the bitmap) into dst from its first
     // bit on: (w + 7) / 8 bytes, the bits past w cleared.
     void CopyRowBits(int x, int y, int w, uint8_t* dst) const;
+    // Row y a byte per pixel (0 or 1) into dst: Stride() * 8 bytes, the
+    // pixels past the width 0.
+    void ExpandRow(int y, uint8_t* dst) const;
     // The smallest rectangle holding every black pixel, as x, y, w, h; all 0
     // for a blank bitmap.
     void BlackBounds(int& x, int& y, int& w, int& h) const;
+
+    // Bits set in v, without a call into the compiler's library (the build
+    // targets processors that may lack a population count instruction).
+    static std::size_t Ones(uint64_t v)
+    {
+        v = v - ((v >> 1) & 0x5555555555555555ULL);
+        v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
+        v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+        return std::size_t((v * 0x0101010101010101ULL) >> 56);
+    }
 
     bool operator==(const TJbig2Bitmap& o) const
     {

@@ -29,16 +29,6 @@ constexpr std::array<std::pair<int, int>, 25> MakeSizeOrder()
 }
 constexpr std::array<std::pair<int, int>, 25> kSizeOrder = MakeSizeOrder();
 
-// Bits set in v, without a call into the compiler's library (the build
-// targets processors that may lack a population count instruction).
-inline std::size_t Ones(uint64_t v)
-{
-    v = v - ((v >> 1) & 0x5555555555555555ULL);
-    v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
-    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return std::size_t((v * 0x0101010101010101ULL) >> 56);
-}
-
 uint32_t SizeKey(int w, int h)
 {
     return uint32_t(w) << 16 | uint32_t(h);
@@ -59,7 +49,7 @@ std::size_t TJbig2Classifier::Distance(const TShape& s, const uint64_t* rows, in
         const int ry = y - oy;
         const uint64_t r = ry >= 0 && ry < s.height ? FRows[s.rows + std::size_t(ry)] : 0;
         const uint64_t moved = ox >= 0 ? r >> ox : r << -ox;
-        d += Ones((rows[y] ^ moved) & mask);
+        d += TJbig2Bitmap::Ones((rows[y] ^ moved) & mask);
         if (d > limit)
             return d;
     }

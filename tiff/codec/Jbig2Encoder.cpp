@@ -188,28 +188,35 @@ void TJbig2Encoder::TState::Classify(int matchPercent)
         const int w = first.Width();
         const int h = first.Height();
         std::vector<int> votes(std::size_t(w) * std::size_t(h), 0);
+        std::vector<uint8_t> pixels;
         int total = 0;
         for (int m : members[k]) {
             const TClass& c = classes[std::size_t(m)];
             total += c.instances;
+            // Columns x of the symbol that lie over the member (at x + dx).
+            const int x0 = std::max(0, -c.dx);
+            const int x1 = std::min(w, c.bitmap.Width() - c.dx);
+            pixels.resize(c.bitmap.Stride() * 8);
             for (int y = 0; y < h; ++y) {
                 const int my = y + c.dy;
                 if (my < 0 || my >= c.bitmap.Height())
                     continue;
-                for (int x = 0; x < w; ++x) {
-                    const int mx = x + c.dx;
-                    if (mx >= 0 && mx < c.bitmap.Width() && c.bitmap.Get(mx, my))
-                        votes[std::size_t(y) * std::size_t(w) + std::size_t(x)] += c.instances;
-                }
+                c.bitmap.ExpandRow(my, pixels.data());
+                int* row = votes.data() + std::size_t(y) * std::size_t(w);
+                for (int x = x0; x < x1; ++x)
+                    row[x] += c.instances * pixels[std::size_t(x + c.dx)];
             }
         }
         TJbig2Bitmap voted(w, h);
-        for (int y = 0; y < h; ++y)
+        pixels.resize(first.Stride() * 8);
+        for (int y = 0; y < h; ++y) {
+            first.ExpandRow(y, pixels.data());
             for (int x = 0; x < w; ++x) {
                 const int v = 2 * votes[std::size_t(y) * std::size_t(w) + std::size_t(x)];
-                if (v > total || (v == total && first.Get(x, y)))
+                if (v > total || (v == total && pixels[std::size_t(x)]))
                     voted.Set(x, y);
             }
+        }
         if (!(voted == first)) {
             s.black = voted.CountBlack();
             s.voted = std::move(voted);

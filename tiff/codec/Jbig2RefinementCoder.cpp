@@ -1,6 +1,8 @@
 #include "Jbig2RefinementCoder.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "Jbig2ArithEncoder.h"
 #include "Jbig2Bitmap.h"
@@ -22,21 +24,23 @@ void TJbig2RefinementCoder::Encode(TJbig2ArithEncoder& coder, const TJbig2Bitmap
     const int h = bitmap.Height();
     const int pw = w + 2;
     const std::size_t plane = std::size_t(pw) * std::size_t(h + 3);
-    FPlanes.assign(2 * plane, 0);
+    // Rows are expanded whole bytes at a time: up to 7 white pixels past a
+    // row of the coded bitmap land in its margins and the next row (expanded
+    // after it), and a row of the reference goes through a scratch row at the end.
+    FPlanes.assign(2 * plane + reference.Stride() * 8, 0);
     uint8_t* cur = FPlanes.data() + pw + 1;         // cur[y * pw + x], y from -1
     uint8_t* ref = FPlanes.data() + plane + pw + 1; // ref[y * pw + x], y from -1 to h + 1
+    uint8_t* scratch = FPlanes.data() + 2 * plane;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            cur[y * pw + x] = uint8_t(bitmap.Get(x, y));
-    for (int y = -1; y <= h; ++y) {
+        bitmap.ExpandRow(y, cur + y * pw);
+    const int x0 = std::max(-1, dx);
+    const int x1 = std::min(w, dx + reference.Width() - 1);
+    for (int y = -1; y <= h && x0 <= x1; ++y) {
         const int ry = y - dy;
         if (ry < 0 || ry >= reference.Height())
             continue;
-        for (int x = -1; x <= w; ++x) {
-            const int rx = x - dx;
-            if (rx >= 0 && rx < reference.Width())
-                ref[y * pw + x] = uint8_t(reference.Get(rx, ry));
-        }
+        reference.ExpandRow(ry, scratch);
+        std::memcpy(ref + y * pw + x0, scratch + (x0 - dx), std::size_t(x1 - x0 + 1));
     }
 
     uint8_t* cx = FContexts.data();
