@@ -15,12 +15,6 @@ namespace {
 constexpr std::size_t kLeftPad = 8;
 constexpr std::size_t kRightPad = 24;
 
-// Pixel x of a padded row (x from -kLeftPad * 8 to past the width).
-inline uint32_t Pixel(const uint8_t* row, int x)
-{
-    return (uint32_t(row[x >> 3]) >> (7 - (x & 7))) & 1;
-}
-
 // 57 or more pixels of a padded row from pixel x on, pixel x in bit 63.
 inline uint64_t Pixels(const uint8_t* row, int x)
 {
@@ -98,6 +92,10 @@ bool TJbig2GenericCoder::EncodeWindow(TJbig2ArithEncoder& coder, const TJbig2Bit
         }
         int x = 0;
         uint32_t ctx = ContextAt(row, up1, up2, 0);
+        // The pixels that enter the context next, from the top bit on, read
+        // 56 at a time: pixel x of the row, x + 4 of row y-1, x + 3 of row y-2.
+        uint64_t next0 = 0, next1 = 0, next2 = 0;
+        int fresh = 0;
         while (x < width) {
             if (ctx == 0) {
                 // A white stretch costs a few operations instead of one per pixel.
@@ -108,11 +106,22 @@ bool TJbig2GenericCoder::EncodeWindow(TJbig2ArithEncoder& coder, const TJbig2Bit
                     if (x >= width)
                         break;
                     ctx = ContextAt(row, up1, up2, x);
+                    fresh = 0;
                 }
             }
-            const uint32_t bit = Pixel(row, x);
+            if (fresh == 0) {
+                next0 = Pixels(row, x);
+                next1 = Pixels(up1, x + 4);
+                next2 = Pixels(up2, x + 3);
+                fresh = 56;
+            }
+            const uint32_t bit = uint32_t(next0 >> 63);
             local.Encode(cx[ctx], int(bit));
-            ctx = ((ctx & 0x7BF7) << 1) | bit | Pixel(up1, x + 4) << 4 | Pixel(up2, x + 3) << 11;
+            ctx = ((ctx & 0x7BF7) << 1) | bit | uint32_t(next1 >> 63) << 4 | uint32_t(next2 >> 63) << 11;
+            next0 <<= 1;
+            next1 <<= 1;
+            next2 <<= 1;
+            --fresh;
             ++x;
         }
         if (local.Size() > limit)
