@@ -3,11 +3,10 @@
 #include "LeptonicaPix.h"
 #include "TIEBitmap.h"
 #include "TOcrLanguages.h"
+#include "TTesseractModule.h"
 #include "VelmaroError.h"
 
 #include <leptonica/allheaders.h>
-#include <tesseract/baseapi.h>
-#include <tesseract/osdetect.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,20 +15,13 @@ struct TUpright::TImpl {
     std::string Dir;
     // Made on the first page the quick look cannot judge: loading the
     // orientation model costs more than judging most pages.
-    std::unique_ptr<tesseract::TessBaseAPI> Api;
+    std::unique_ptr<TOrientationReader> Reader;
 
-    tesseract::TessBaseAPI& Engine()
+    TOrientationReader& Engine()
     {
-        if (Api) return *Api;
-        auto api = std::make_unique<tesseract::TessBaseAPI>();
-        // The orientation model belongs to the legacy engine.
-        if (api->Init(Dir.c_str(), "osd", tesseract::OEM_TESSERACT_ONLY) != 0)
-            throw EVelmaroError("Tesseract could not load its orientation data", Dir + "/osd.traineddata");
-        api->SetPageSegMode(tesseract::PSM_OSD_ONLY);
-        // "Too few characters" and the like are ours to report, not stderr's.
-        api->SetVariable("debug_file", "/dev/null");
-        Api = std::move(api);
-        return *Api;
+        if (!Reader) Reader = TTesseractModule::NewOrientationReader(Dir);
+        if (!Reader) throw EVelmaroError("Tesseract could not load its orientation data", Dir + "/osd.traineddata");
+        return *Reader;
     }
 };
 
@@ -106,15 +98,9 @@ TUprightResult TUpright::Tesseract(const TIEBitmap& page)
     TPixPtr pix = halve ? HalfGreyPix(page) : GreyPix(page);
     if (halve) dpi /= 2;
     pixSetResolution(pix.get(), dpi, dpi);
-    tesseract::TessBaseAPI& api = FImpl->Engine();
-    api.SetImage(pix.get());
-    api.SetSourceResolution(dpi);
     int orientDeg = 0;
-    float orientConf = 0, scriptConf = 0;
-    const char* script = nullptr;
-    const bool found = api.DetectOrientationScript(&orientDeg, &orientConf, &script, &scriptConf);
-    api.Clear();
-    if (!found) return result;
+    float orientConf = 0;
+    if (!FImpl->Engine().Detect(pix.get(), dpi, orientDeg, orientConf)) return result;
     // Tesseract's orientation is the counter-clockwise turn that sets the
     // text upright, which is the page's angle as the rotate buttons set it.
     result.FoundAngle = ((orientDeg % 360) + 360) % 360;
