@@ -121,13 +121,17 @@ void TJbig2Bitmap::BlackBounds(int& x, int& y, int& w, int& h) const
     x = y = w = h = 0;
     int top = -1;
     int bottom = -1;
-    std::vector<uint8_t> columns(FStride, 0);
+    // The rows ORed together eight bytes at a time (the last word of a row
+    // filled up with white).
+    std::vector<uint64_t> words((FStride + 7) / 8, 0);
     for (int row = 0; row < FHeight; ++row) {
         const uint8_t* r = Row(row);
-        uint8_t any = 0;
-        for (std::size_t i = 0; i < FStride; ++i) {
-            columns[i] |= r[i];
-            any |= r[i];
+        uint64_t any = 0;
+        for (std::size_t i = 0; i < FStride; i += 8) {
+            uint64_t v = 0;
+            std::memcpy(&v, r + i, std::min<std::size_t>(8, FStride - i));
+            words[i / 8] |= v;
+            any |= v;
         }
         if (any) {
             if (top < 0)
@@ -137,6 +141,8 @@ void TJbig2Bitmap::BlackBounds(int& x, int& y, int& w, int& h) const
     }
     if (top < 0)
         return;
+    std::vector<uint8_t> columns(words.size() * 8);
+    std::memcpy(columns.data(), words.data(), columns.size());
     int left = 0;
     while (!(columns[std::size_t(left >> 3)] >> (7 - (left & 7)) & 1))
         ++left;

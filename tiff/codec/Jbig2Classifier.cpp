@@ -43,15 +43,20 @@ TJbig2Classifier::TJbig2Classifier(int percent) : FPercent(percent) {}
 std::size_t TJbig2Classifier::Distance(const TShape& s, const uint64_t* rows, int w, int h, int ox, int oy,
                                        std::size_t limit) const
 {
-    const uint64_t mask = ~uint64_t(0) << (64 - w);
+    // Rows of the bitmap the shape does not reach count their black
+    // pixels; the others the pixels that differ, the shape moved by ox.
+    const int y0 = std::clamp(oy, 0, h);
+    const int y1 = std::clamp(oy + s.height, y0, h);
     std::size_t d = 0;
-    for (int y = 0; y < h; ++y) {
-        const int ry = y - oy;
-        const uint64_t r = ry >= 0 && ry < s.height ? FRows[s.rows + std::size_t(ry)] : 0;
-        const uint64_t moved = ox >= 0 ? r >> ox : r << -ox;
-        d += TJbig2Bitmap::Ones((rows[y] ^ moved) & mask);
-        if (d > limit)
-            return d;
+    for (int y = 0; y < y0; ++y)
+        d += TJbig2Bitmap::Ones(rows[y]);
+    for (int y = y1; y < h; ++y)
+        d += TJbig2Bitmap::Ones(rows[y]);
+    const uint64_t mask = ~uint64_t(0) << (64 - w);
+    const uint64_t* shape = FRows.data() + s.rows; // row y of the bitmap meets shape[y - oy]
+    for (int y = y0; y < y1 && d <= limit; ++y) {
+        const uint64_t r = shape[y - oy];
+        d += TJbig2Bitmap::Ones((rows[y] ^ (ox >= 0 ? r >> ox : r << -ox)) & mask);
     }
     return d;
 }

@@ -1,6 +1,7 @@
 #include "Jbig2Encoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -109,6 +110,7 @@ struct TJbig2Encoder::TState {
     struct TPage {
         TJbig2Bitmap bitmap;
         std::vector<TPlacement> placements;
+        std::size_t black = 0; // counted when symbols are looked for
     };
 
     std::vector<TClass> classes;
@@ -188,27 +190,28 @@ void TJbig2Encoder::TState::Classify(int matchPercent)
         const int w = first.Width();
         const int h = first.Height();
         std::vector<int> votes(std::size_t(w) * std::size_t(h), 0);
-        std::vector<uint8_t> pixels;
         int total = 0;
         for (int m : members[k]) {
             const TClass& c = classes[std::size_t(m)];
             total += c.instances;
-            // Columns x of the symbol that lie over the member (at x + dx).
-            const int x0 = std::max(0, -c.dx);
-            const int x1 = std::min(w, c.bitmap.Width() - c.dx);
-            pixels.resize(c.bitmap.Stride() * 8);
+            // Each black pixel of the member votes for the symbol's pixel
+            // beside it (at x - dx, y - dy).
             for (int y = 0; y < h; ++y) {
                 const int my = y + c.dy;
                 if (my < 0 || my >= c.bitmap.Height())
                     continue;
-                c.bitmap.ExpandRow(my, pixels.data());
+                const uint8_t* src = c.bitmap.Row(my);
                 int* row = votes.data() + std::size_t(y) * std::size_t(w);
-                for (int x = x0; x < x1; ++x)
-                    row[x] += c.instances * pixels[std::size_t(x + c.dx)];
+                for (std::size_t i = 0; i < c.bitmap.Stride(); ++i)
+                    for (unsigned b = src[i]; b; b &= b - 1) {
+                        const int x = int(i * 8) + 7 - std::countr_zero(b) - c.dx;
+                        if (x >= 0 && x < w)
+                            row[x] += c.instances;
+                    }
             }
         }
         TJbig2Bitmap voted(w, h);
-        pixels.resize(first.Stride() * 8);
+        std::vector<uint8_t> pixels(first.Stride() * 8);
         for (int y = 0; y < h; ++y) {
             first.ExpandRow(y, pixels.data());
             for (int x = 0; x < w; ++x) {
@@ -238,6 +241,7 @@ void TJbig2Encoder::AddPage(int width, int height, const uint8_t* rows, std::siz
         throw EVelmaroError("JBIG2: row stride shorter than the width");
     TState::TPage page{TJbig2Bitmap(width, height, rows, stride), {}};
     if (FOptions.symbols) {
+        page.black = page.bitmap.CountBlack();
         for (TJbig2Component& c : FState->finder.Find(page.bitmap, FOptions.maxSymbolSize))
             page.placements.push_back({FState->ClassOf(std::move(c.bitmap)), c.x, c.y});
     }
@@ -274,7 +278,7 @@ TJbig2Output TJbig2Encoder::Finish()
         for (const TState::TPlacement& pl : page.placements)
             if (symbolOf(pl).instances >= 2)
                 placed += symbolOf(pl).black;
-        if (placed == 0 || placed * kMinSavedShare < page.bitmap.CountBlack())
+        if (placed == 0 || placed * kMinSavedShare < page.black)
             continue;
         for (const TState::TPlacement& pl : page.placements) {
             TState::TSymbol& s = symbolOf(pl);
@@ -342,7 +346,7 @@ std::vector<uint8_t> TJbig2Encoder::EncodePage(std::size_t index, const std::vec
     }
     // Where the saving is a small part of the page (a picture, noise),
     // symbol coding cannot pay for its placements and is not tried.
-    if (placed == 0 || (placed - defined) * kMinSavedShare < page.bitmap.CountBlack())
+    if (placed == 0 || (placed - defined) * kMinSavedShare < page.black)
         return EncodeGeneric(page.bitmap);
 
     std::stable_sort(local.begin(), local.end(),
