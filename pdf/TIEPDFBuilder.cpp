@@ -1,5 +1,6 @@
 #include "TIEPDFBuilder.h"
 
+#include "InvertBytes.h"
 #include "JPEGEncoder.h"
 #include "Jbig2Encoder.h"
 #include "PDFPlacement.h"
@@ -354,11 +355,8 @@ void TIEPDFBuilder::AddJbig2Page(const TIEBitmap& bitmap, TIEPDFStreamObject& im
     // JBIG2 codes black as 1, the page bitmap white.
     const std::size_t rowBytes = bitmap.RowBytes();
     std::vector<uint8_t> rows(rowBytes * std::size_t(bitmap.Height()));
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        const uint8_t* src = bitmap.Scanline(y);
-        uint8_t* dst = rows.data() + rowBytes * std::size_t(y);
-        for (std::size_t i = 0; i < rowBytes; ++i) dst[i] = uint8_t(~src[i]);
-    }
+    for (int y = 0; y < bitmap.Height(); ++y)
+        InvertBytes(bitmap.Scanline(y), rows.data() + rowBytes * std::size_t(y), rowBytes);
     FJbig2->AddPage(bitmap.Width(), bitmap.Height(), rows.data(), rowBytes);
     FJbig2Pending.push_back({&image, FPageIndex, {}});
     FJbig2Pending.back().Group4.swap(image.Data());

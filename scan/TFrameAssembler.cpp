@@ -1,6 +1,7 @@
 #include "TFrameAssembler.h"
 
 #include "EScanError.h"
+#include "InvertBytes.h"
 #include "RowSpread.h"
 
 #include <algorithm>
@@ -132,7 +133,7 @@ void TFrameAssembler::StoreLine(const uint8_t* src)
     if (FParams.depth == 1) {
         // SANE's 1 is black, the page's 1 is white.
         const int n = (w + 7) / 8;
-        for (int i = 0; i < n; ++i) dst[i] = uint8_t(~src[i]);
+        InvertBytes(src, dst, std::size_t(n));
         // Backends leave the bits past the width as they come (the test
         // backend: whatever its buffer held), and a writer copying whole
         // bytes would store them; they are made white, as a new page has them.

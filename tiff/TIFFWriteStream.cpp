@@ -1,5 +1,6 @@
 #include "TIFFWriteStream.h"
 
+#include "InvertBytes.h"
 #include "JPEGEncoder.h"
 #include "Luminance.h"
 #include "Predictor.h"
@@ -171,9 +172,10 @@ public:
         const int width = FW.Width();
         if (FCtx.Compression == JPEG) return JPEGInputRow(FW, y, FRow);
         if (FW.PixelFormat() == TIEPixelFormat::ie1g) {
-            std::memcpy(d, s, FLength);
             if (FCtx.Invert)
-                for (std::size_t i = 0; i < FLength; ++i) d[i] = uint8_t(~d[i]);
+                InvertBytes(s, d, FLength);
+            else
+                std::memcpy(d, s, FLength);
             // Bits past the width hold no pixels; store them as 0 so the
             // output does not depend on what the bitmap left there.
             if (width & 7) d[FLength - 1] &= uint8_t(0xFF << (8 - (width & 7)));

@@ -1,5 +1,7 @@
 #include "QImageBridge.h"
 
+#include "InvertBytes.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -18,7 +20,7 @@ void CopyMono(const QImage& mono, TIEBitmap& out)
         const uint8_t* s = mono.constScanLine(y);
         uint8_t* d = out.Scanline(y);
         if (invert)
-            for (std::size_t i = 0; i < n; ++i) d[i] = uint8_t(~s[i]);
+            InvertBytes(s, d, n);
         else
             std::memcpy(d, s, n);
     }

@@ -1,5 +1,6 @@
 #include "TPdfPageReader.h"
 
+#include "InvertBytes.h"
 #include "JpegFileReader.h"
 #include "TLoadCancel.h"
 #include "VelmaroError.h"
@@ -223,8 +224,7 @@ private:
                 // A stream that ends early reads as white, as Poppler draws it.
                 std::memset(row + got, 0xFF, std::size_t(rowBytes - got));
                 if (invert)
-                    for (int i = 0; i < rowBytes; ++i)
-                        row[i] = uint8_t(~row[i]);
+                    InvertBytes(row, row, std::size_t(rowBytes));
             }
             str->close();
         } else {

@@ -1,6 +1,7 @@
 #include "TTiffFile.h"
 
 #include "EPageDamaged.h"
+#include "InvertBytes.h"
 #include "TPageLimits.h"
 #include "VelmaroError.h"
 
@@ -288,17 +289,9 @@ TIEBitmap TTiffFile::ReadBilevel(bool minIsWhite)
         n,
         [&](uint32_t y, const uint8_t* src) {
             uint8_t* dst = out.Scanline(int(y));
-            if (minIsWhite) {
-                // Eight bytes per step: this runs over every bilevel page.
-                std::size_t i = 0;
-                for (; i + 8 <= n; i += 8) {
-                    uint64_t v;
-                    std::memcpy(&v, src + i, 8);
-                    v = ~v;
-                    std::memcpy(dst + i, &v, 8);
-                }
-                for (; i < n; ++i) dst[i] = uint8_t(~src[i]);
-            } else
+            if (minIsWhite)
+                InvertBytes(src, dst, n);
+            else
                 std::memcpy(dst, src, n);
         },
         damage);

@@ -1,5 +1,7 @@
 #include "RowSpread.h"
 
+#include "InvertBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -96,5 +98,20 @@ TEST(RowSpread, SwapRedBlueExchangesTheOuterBytesInPlaceOrNot)
         EXPECT_EQ(out, expected);
         SwapRedBlue(bgr.data(), bgr.data(), w);
         EXPECT_EQ(bgr, expected);
+    }
+}
+
+TEST(RowSpread, InvertBytesFlipsEveryBitInPlaceOrNotAndStopsAtTheEnd)
+{
+    for (int n : kWidths) {
+        SCOPED_TRACE(n);
+        std::vector<uint8_t> bytes = Levels(n); // a guard byte past the row
+        std::vector<uint8_t> expected = bytes;
+        for (int i = 0; i < n; ++i) expected[std::size_t(i)] = uint8_t(~bytes[std::size_t(i)]);
+        std::vector<uint8_t> out(bytes.size(), 0xEE);
+        InvertBytes(bytes.data(), out.data(), std::size_t(n));
+        EXPECT_EQ(out, expected);
+        InvertBytes(bytes.data(), bytes.data(), std::size_t(n));
+        EXPECT_EQ(bytes, expected);
     }
 }
