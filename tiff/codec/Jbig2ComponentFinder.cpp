@@ -10,10 +10,14 @@ namespace {
 // past the row's end read as white.
 uint64_t RowWord(const uint8_t* row, std::size_t byte, std::size_t bytes)
 {
-    uint8_t buf[8] = {};
-    std::memcpy(buf, row + byte, std::min<std::size_t>(8, bytes - byte));
-    uint64_t w;
-    std::memcpy(&w, buf, 8);
+    uint64_t w = 0;
+    if (byte + 8 <= bytes) {
+        std::memcpy(&w, row + byte, 8);
+    } else {
+        uint8_t buf[8] = {};
+        std::memcpy(buf, row + byte, bytes - byte);
+        std::memcpy(&w, buf, 8);
+    }
     if constexpr (std::endian::native == std::endian::little)
         w = __builtin_bswap64(w);
     return w;
