@@ -307,25 +307,27 @@ TEST(Jbig2ArithEncoder, StandardTestSequence)
     EXPECT_EQ(coder.Finish(), expected);
 }
 
-// The shortcut for white stretches writes the same bytes as coding each 0
-// on its own: long and short stretches, contexts whose more probable symbol
-// is 1, and 1 bits between them.
-TEST(Jbig2ArithEncoder, ZeroStretchesCodeLikeSingleZeros)
+// The shortcut for white and black stretches writes the same bytes as
+// coding each bit on its own: long and short stretches of either bit, in
+// contexts whose more probable symbol is that bit or the other, and single
+// bits between them.
+TEST(Jbig2ArithEncoder, RunsCodeLikeSingleBits)
 {
     std::mt19937 rng(11);
     TJbig2ArithEncoder fast, slow;
     std::array<uint8_t, 4> fastCx{}, slowCx{};
     for (int step = 0; step < 20000; ++step) {
         const std::size_t c = rng() % 4;
+        const int d = int(rng() % 2);
         if (rng() % 3 == 0) {
-            fast.Encode(fastCx[c], 1);
-            slow.Encode(slowCx[c], 1);
+            fast.Encode(fastCx[c], d);
+            slow.Encode(slowCx[c], d);
             continue;
         }
         const uint32_t count = rng() % 4 == 0 ? rng() % 70000 : rng() % 20;
-        fast.EncodeZeros(fastCx[c], count);
+        fast.EncodeRun(fastCx[c], d, count);
         for (uint32_t i = 0; i < count; ++i)
-            slow.Encode(slowCx[c], 0);
+            slow.Encode(slowCx[c], d);
     }
     EXPECT_EQ(fastCx, slowCx);
     EXPECT_EQ(fast.Finish(), slow.Finish());

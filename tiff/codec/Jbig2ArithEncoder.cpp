@@ -56,12 +56,12 @@ std::vector<uint8_t> TJbig2ArithEncoder::Finish()
     return out;
 }
 
-void TJbig2ArithEncoder::EncodeZeros(uint8_t& cx, uint32_t count)
+void TJbig2ArithEncoder::EncodeRun(uint8_t& cx, int d, uint32_t count)
 {
     while (count > 0) {
-        if (cx >> 7) {
-            // 0 is the less probable symbol here: one at a time.
-            Encode(cx, 0);
+        if ((cx >> 7) != d) {
+            // d is the less probable symbol here: one at a time.
+            Encode(cx, d);
             --count;
             continue;
         }
@@ -78,7 +78,7 @@ void TJbig2ArithEncoder::EncodeZeros(uint8_t& cx, uint32_t count)
         FA -= quiet * qe;
         FC += quiet * qe;
         count -= quiet;
-        Encode(cx, 0);
+        Encode(cx, d);
         --count;
     }
 }

@@ -49,10 +49,10 @@ public:
                 Load();
             });
         }
-        void EncodeZeros(uint8_t& cx, uint32_t count)
+        void EncodeRun(uint8_t& cx, int d, uint32_t count)
         {
             Store();
-            FE.EncodeZeros(cx, count);
+            FE.EncodeRun(cx, d, count);
             Load();
         }
         std::size_t Size() const { return FE.Size(); }
@@ -66,11 +66,11 @@ public:
         int FCT;
     };
 
-    // Codes `count` 0 bits in context cx; the same bytes as `count` calls of
-    // Encode(cx, 0), but while 0 is the more probable symbol the steps
-    // between two renormalisations are taken at once (a white stretch of a
-    // page costs a few operations instead of one per pixel).
-    void EncodeZeros(uint8_t& cx, uint32_t count);
+    // Codes `count` bits d in context cx; the same bytes as `count` calls of
+    // Encode(cx, d), but while d is the more probable symbol the steps
+    // between two renormalisations are taken at once (a white or a black
+    // stretch of a page costs a few operations instead of one per pixel).
+    void EncodeRun(uint8_t& cx, int d, uint32_t count);
 
     // The integer coder: a signed value, or out-of-band (the end of a list).
     void EncodeInteger(TIntContexts& cx, int32_t value);

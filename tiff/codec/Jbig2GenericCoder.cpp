@@ -34,14 +34,22 @@ inline uint32_t ContextAt(const uint8_t* row, const uint8_t* up1, const uint8_t*
            uint32_t(Pixels(row, x - 4) >> 60);
 }
 
-// How many pixels from x on (x in context 0) are white in context 0: the
-// run ends at the first black pixel of the row, or where black in the rows
+// The context of a pixel whose neighbours are all black.
+constexpr uint32_t kBlackContext = 0xFFFF;
+
+// How many pixels from x on (x in context 0, or kBlackContext with
+// black = true) are white (black) in that context: the run ends at the first
+// pixel of the row of the other colour, or where that colour in the rows
 // above enters the context (row y-1 three pixels ahead, row y-2 two).
-inline int WhiteRun(const uint8_t* row, const uint8_t* up1, const uint8_t* up2, int x, int width)
+inline int Run(const uint8_t* row, const uint8_t* up1, const uint8_t* up2, int x, int width, bool black)
 {
     int n = 0;
     while (x + n < width) {
-        const uint64_t m = Pixels(row, x + n) | Pixels(up1, x + n + 3) | Pixels(up2, x + n + 2);
+        const uint64_t a = Pixels(row, x + n);
+        const uint64_t b = Pixels(up1, x + n + 3);
+        const uint64_t c = Pixels(up2, x + n + 2);
+        // Set where a pixel of the other colour is.
+        const uint64_t m = black ? ~(a & b & c) : a | b | c;
         // Only the top 57 bits are sure to be read; the rest is checked next time.
         const uint64_t sure = m & ~uint64_t(0x7F);
         if (sure) {
@@ -97,11 +105,12 @@ bool TJbig2GenericCoder::EncodeWindow(TJbig2ArithEncoder& coder, const TJbig2Bit
         uint64_t next0 = 0, next1 = 0, next2 = 0;
         int fresh = 0;
         while (x < width) {
-            if (ctx == 0) {
-                // A white stretch costs a few operations instead of one per pixel.
-                const int n = WhiteRun(row, up1, up2, x, width);
+            if (ctx == 0 || ctx == kBlackContext) {
+                // A white or black stretch costs a few operations instead of one per pixel.
+                const bool black = ctx != 0;
+                const int n = Run(row, up1, up2, x, width, black);
                 if (n > 0) {
-                    local.EncodeZeros(cx[0], uint32_t(n));
+                    local.EncodeRun(cx[ctx], black, uint32_t(n));
                     x += n;
                     if (x >= width)
                         break;

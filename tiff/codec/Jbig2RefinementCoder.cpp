@@ -50,7 +50,7 @@ void CodePlanes(TJbig2ArithEncoder& coder, uint8_t* cx, const uint8_t* cur, cons
                 while (x + n < w && c0[x + n] == 0 &&
                        !(c1[x + n + 1] | r1[x + n] | r1[x + n + 1] | r0[x + n + 1] | r2[x + n + 1]))
                     ++n;
-                local.EncodeZeros(cx[0], uint32_t(n));
+                local.EncodeRun(cx[0], 0, uint32_t(n));
                 x += n;
                 if (x < w)
                     ctx = full(x);
