@@ -19,6 +19,7 @@
 #include <tiffio.h>
 
 #include "Jbig2ArithEncoder.h"
+#include "Jbig2Bitmap.h"
 #include "Jbig2Encoder.h"
 #include "PdfSkeleton.h"
 #include "TempDir.h"
@@ -331,6 +332,29 @@ TEST(Jbig2ArithEncoder, RunsCodeLikeSingleBits)
     }
     EXPECT_EQ(fastCx, slowCx);
     EXPECT_EQ(fast.Finish(), slow.Finish());
+}
+
+// The row pieces the generic coder codes a window from: every start pixel
+// and width over rows of several lengths, including pieces that end at the
+// row's last pixel, against the pixels one by one.
+TEST(Jbig2Bitmap, CopyRowBitsTakesThePixelsOfTheWindow)
+{
+    std::mt19937 rng(5);
+    for (int width : {1, 7, 8, 9, 63, 64, 65, 130}) {
+        TJbig2Bitmap b(width, 1);
+        for (int x = 0; x < width; ++x)
+            if (rng() % 2)
+                b.Set(x, 0);
+        for (int x = 0; x < width; ++x)
+            for (int w = 0; x + w <= width; ++w) {
+                std::vector<uint8_t> dst((std::size_t(w) + 7) / 8, 0xA5);
+                b.CopyRowBits(x, 0, w, dst.data());
+                for (int i = 0; i < int(dst.size()) * 8; ++i) {
+                    const bool bit = (dst[std::size_t(i / 8)] >> (7 - i % 8)) & 1;
+                    ASSERT_EQ(bit, i < w && b.Get(x + i, 0)) << "width " << width << " x " << x << " w " << w;
+                }
+            }
+    }
 }
 
 TEST(Jbig2Segments, PageStreamIsPageInformationThenRegionsWithoutFileHeader)

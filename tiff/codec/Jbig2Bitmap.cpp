@@ -82,7 +82,18 @@ void TJbig2Bitmap::CopyRowBits(int x, int y, int w, uint8_t* dst) const
     } else {
         // Source bytes that exist for this row from the first one read.
         const std::size_t available = FStride - std::size_t(x >> 3);
-        for (std::size_t i = 0; i < bytes; ++i) {
+        // Seven bytes out of every eight read while eight can be read.
+        std::size_t i = 0;
+        for (; i + 8 <= available && i + 7 <= bytes; i += 7) {
+            uint64_t v;
+            std::memcpy(&v, src + i, 8);
+            if constexpr (std::endian::native == std::endian::little)
+                v = __builtin_bswap64(__builtin_bswap64(v) << shift);
+            else
+                v <<= shift;
+            std::memcpy(dst + i, &v, 7);
+        }
+        for (; i < bytes; ++i) {
             const unsigned hi = src[i];
             const unsigned lo = i + 1 < available ? src[i + 1] : 0;
             dst[i] = uint8_t(((hi << 8 | lo) << shift) >> 8);
