@@ -257,8 +257,11 @@ TEST(CliKill, KillNineAtTenMomentsLeavesOnlyCompleteFilesAndTheOldTargetIntact)
 TEST(CliKill, TerminateEndsWithinASecondEvenMidPageLeavingNothing)
 {
     TempDir in;
+    // Pages enough for a run of well over a second, so that the signal at
+    // 300 ms comes while pages are still being written on any machine (16
+    // pages took about 0.4 s, and a quicker start ended some runs first).
     const std::string pages = in / "pages.tif";
-    WriteNoiseTiff(pages, 600, 800, 16);
+    WriteNoiseTiff(pages, 600, 800, 64);
     const std::string big = in / "big.tif"; // one page that takes longer than a second to write
     WriteNoiseTiff(big, 9000, 9000, 1);
     // A PDF page of a hundred thousand page-sized fills: minutes of drawing,
