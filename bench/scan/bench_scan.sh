@@ -65,14 +65,23 @@ VELMARO=("$CLI" scan --device test:0 --source adf --mode grey --resolution 300 -
          --option test-picture=Grid --output-folder "$WORK/out" --name scan)
 
 # once LABEL CMD...: one run; appends wall, CPU and peak KiB to the label's lists.
+# Wall time is read from the shell's microsecond clock around the run, less
+# what starting /usr/bin/time and timeout costs (HARNESS, measured below on
+# `true`): /usr/bin/time's own wall figure has a resolution of 10 ms, as long
+# as a whole 1-bit scan takes. CPU time stays /usr/bin/time's (user + system).
 declare -A WALLS CPUS RSSS
+HARNESS=0
 once() {
     local label=$1; shift
     rm -rf "$WORK/out"; mkdir "$WORK/out"
+    local t0=$EPOCHREALTIME
     if ! /usr/bin/time -f "%e %U %S %M" -o "$WORK/time" timeout -k 5 "$LIMIT" "$@" >"$WORK/stdout" 2>"$WORK/stderr"; then
         echo "FAILED: $label"; cat "$WORK/stderr"; exit 1
     fi
-    read -r e u s m <"$WORK/time"
+    local t1=$EPOCHREALTIME
+    read -r _ u s m <"$WORK/time"
+    local e
+    e=$(awk -v a="$t0" -v b="$t1" -v h="$HARNESS" 'BEGIN { w = b - a - h; printf "%.4f", (w > 0 ? w : 0) }')
     WALLS[$label]+="$e "
     CPUS[$label]+="$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.3f", u + s }') "
     RSSS[$label]+="$m "
@@ -81,8 +90,12 @@ once() {
 median() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
+for ((i = 0; i < 15; i++)); do once harness true; done
+# shellcheck disable=SC2086
+HARNESS=$(median ${WALLS[harness]})
 echo "== 1. 10-page feeder scan, 300 dpi grey, 200 x 200 mm ($RUNS alternated runs, medians)"
 echo "   load at the start: $(uptime | sed 's/.*load average/load average/')"
+echo "   starting /usr/bin/time and timeout, taken off every wall time: $HARNESS s"
 declare -A PAIR_WALL PAIR_CPU
 CASES=()
 for c in "PDF, grey JPEG (default)" "PDF, grey LZW" "PDF, grey LZW, --threads 2" "TIFF per page, uncompressed" \
@@ -120,7 +133,7 @@ show() {
     local label=$1
     [ -n "${WALLS[$label]:-}" ] || return 0
     # shellcheck disable=SC2086
-    printf '  %-28s wall %6.2f s   cpu %6.2f s   peak %7d KiB\n' "$label" "$(median ${WALLS[$label]})" \
+    printf '  %-28s wall %7.3f s   cpu %6.2f s   peak %7d KiB\n' "$label" "$(median ${WALLS[$label]})" \
         "$(median ${CPUS[$label]})" "$(median ${RSSS[$label]})"
 }
 show scanimage
