@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <cstdint>
 
 #include "Jbig2Bitmap.h"
@@ -72,11 +71,10 @@ TJbig2Classifier::TMatch TJbig2Classifier::Add(const TJbig2Bitmap& bitmap, bool 
     // The rows as 64-bit words, the first pixel in the top bit.
     FWork.assign(std::size_t(h), 0);
     for (int y = 0; y < h; ++y) {
-        uint8_t bytes[8] = {};
-        std::memcpy(bytes, bitmap.Row(y), bitmap.Stride());
+        const uint8_t* row = bitmap.Row(y);
         uint64_t v = 0;
-        for (uint8_t b : bytes)
-            v = v << 8 | b;
+        for (std::size_t i = 0; i < bitmap.Stride(); ++i)
+            v |= uint64_t(row[i]) << (56 - 8 * i);
         FWork[std::size_t(y)] = v;
     }
 
