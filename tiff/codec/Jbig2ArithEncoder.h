@@ -148,8 +148,10 @@ private:
 
     // The state table by context byte: Qe, the more probable symbol and the
     // context byte after an MPS and after an LPS.
+    // Eight bytes, so that a step is found with one scaled index: it is on
+    // the path from one bit to the next.
     struct TStep {
-        uint16_t qe;
+        uint32_t qe;
         uint8_t mps;
         uint8_t afterMps;
         uint8_t afterLps;
