@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "Jbig2ArithEncoder.h"
 #include "Jbig2GenericCoder.h"
@@ -111,16 +112,18 @@ std::vector<uint8_t> TJbig2SymbolCoder::TextRegionData(int pageWidth, int pageHe
     // A strip holds the instances whose bottom row lies in the same band of
     // `strips` rows; they are coded by increasing left edge, so one strip's
     // order is the sort order above restricted to the band.
-    std::vector<const TInstance*> order;
-    order.reserve(sorted.size());
-    for (const TInstance& in : sorted)
-        order.push_back(&in);
+    // The keys (strip, then left edge; both never negative) are worked out
+    // once rather than in every comparison.
     const auto bottom = [&](const TInstance* in) { return in->y + placed(in).Height() - 1; };
-    std::stable_sort(order.begin(), order.end(), [&](const TInstance* a, const TInstance* b) {
-        const int sa = bottom(a) / strips;
-        const int sb = bottom(b) / strips;
-        return sa != sb ? sa < sb : a->x < b->x;
-    });
+    std::vector<std::pair<uint64_t, const TInstance*>> keyed;
+    keyed.reserve(sorted.size());
+    for (const TInstance& in : sorted)
+        keyed.emplace_back(uint64_t(bottom(&in) / strips) << 32 | uint32_t(in.x), &in);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const TInstance*> order;
+    order.reserve(keyed.size());
+    for (const auto& k : keyed)
+        order.push_back(k.second);
 
     TJbig2ArithEncoder coder;
     TJbig2ArithEncoder::TIntContexts dtCx{}, fsCx{}, dsCx{}, itCx{};
