@@ -75,6 +75,7 @@ void TJbig2Bitmap::CopyRowBits(int x, int y, int w, uint8_t* dst) const
 {
     assert(x >= 0 && y >= 0 && y < FHeight && w >= 0 && x + w <= FWidth);
     const std::size_t bytes = (std::size_t(w) + 7) / 8;
+    if (bytes == 0) return; // an empty window may come with no buffer at all
     const uint8_t* src = Row(y) + (x >> 3);
     const int shift = x & 7;
     if (shift == 0) {
