@@ -18,7 +18,9 @@ std::string ModulePath()
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return TTesseractModule::kFileName;
-    if (exe.string().starts_with(VELMARO_BUILD_DIR "/"))
+    // The link to the program is resolved, so the build folder is too.
+    const fs::path build = fs::weakly_canonical(VELMARO_BUILD_DIR, ec);
+    if (!ec && exe.string().starts_with(build.string() + "/"))
         return (fs::path(VELMARO_MODULE_BUILD_DIR) / TTesseractModule::kFileName).string();
     return (exe.parent_path() / VELMARO_MODULE_FROM_BIN / TTesseractModule::kFileName).lexically_normal().string();
 }
