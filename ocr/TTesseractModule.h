@@ -1,13 +1,8 @@
 #pragma once
 // Tesseract lives in a module of its own (velmaro-tesseract.so), loaded on
-// the first page that needs it. Linked into the program, the library and the
-// fifty-odd libraries it brings (network, archives, cryptography) would be
-// mapped and relocated at every start, a dozen milliseconds of each command
-// whether or not a page is ever read.
-//
-// The module is looked for beside the installed program (lib/.../velmaro),
-// or in the build tree's modules folder for a program run from there. It is
-// loaded once and stays for the life of the process.
+// the first page that needs it (see TModuleLoader): the library and the
+// thirty-odd libraries it brings (network, archives, cryptography) would
+// otherwise cost every command a dozen milliseconds at its start.
 #include <memory>
 #include <string>
 
