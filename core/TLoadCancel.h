@@ -13,6 +13,9 @@ public:
     // Loads from now on stop once `flag` is true; nullptr: nothing to watch.
     static void Watch(const std::atomic<bool>* flag) { FFlag.store(flag); }
 
+    // The flag watched now (nullptr: none).
+    static const std::atomic<bool>* Watched() { return FFlag.load(); }
+
     static bool Requested()
     {
         const std::atomic<bool>* flag = FFlag.load();

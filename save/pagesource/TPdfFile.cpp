@@ -4,6 +4,7 @@
 #include "PageThumbnail.h"
 #include "QImageBridge.h"
 #include "TLoadCancel.h"
+#include "TPageFilesReader.h"
 #include "TPageLimits.h"
 #include "VelmaroError.h"
 
@@ -17,6 +18,13 @@
 #include <mutex>
 
 namespace {
+
+// A program that holds this reader loads all its pages with its own readers,
+// not with the module's (see TPageFiles).
+[[maybe_unused]] const bool kOwnReaders = [] {
+    TPageFiles::UseInProcess([]() -> TPageFiles* { return new TPageFilesReader; });
+    return true;
+}();
 
 // Poppler reports through one process-wide function; each thread keeps the
 // first message of its current call.

@@ -87,10 +87,10 @@ TEST(OcrCli, BadPagesKeepTheirImageAndAreNamed)
     EXPECT_TRUE(std::regex_search(out, std::regex("Pages: +3\n"))) << out;
 }
 
-// The engine is a module loaded on the first page to read: an installed
-// program finds it in lib/.../velmaro beside its bin folder, and a program
-// without it says so and exits 1 rather than writing a document without text.
-TEST(OcrCli, TheEngineModuleIsFoundBesideTheInstalledProgramAndItsAbsenceIsAnError)
+// The page readers and the engine are modules loaded on first use: an
+// installed program finds them in lib/.../velmaro beside its bin folder, and
+// a program without one says which and exits 1, writing nothing.
+TEST(OcrCli, TheModulesAreFoundBesideTheInstalledProgramAndAMissingOneIsAnError)
 {
     REQUIRE_FIXTURE_FONT();
     REQUIRE_TOOL("pdftotext");
@@ -100,17 +100,22 @@ TEST(OcrCli, TheEngineModuleIsFoundBesideTheInstalledProgramAndItsAbsenceIsAnErr
     fs::create_directories(dir / "usr/bin");
     const fs::path cli = dir / "usr/bin/velmaro-cli";
     fs::copy_file(VELMARO_CLI, cli);
-    const std::string convert = cli.string() + " convert --ocr eng " + png + " --output-folder " + dir.Path();
-    std::string out;
-    EXPECT_EQ(RunCommand(convert + " --name without", &out), 1) << out;
-    EXPECT_NE(out.find("the text recognition module cannot be loaded"), std::string::npos) << out;
-    EXPECT_FALSE(fs::exists(dir / "without.pdf"));
-
     const fs::path modules = (fs::path(dir / "usr/bin") / VELMARO_MODULE_FROM_BIN).lexically_normal();
     fs::create_directories(modules);
-    fs::copy_file(VELMARO_TESSERACT_MODULE, modules / fs::path(VELMARO_TESSERACT_MODULE).filename());
-    ASSERT_EQ(RunCommand(convert + " --name with", &out), 0) << out;
-    ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 " + (dir / "with.pdf") + " -", &out), 0) << out;
+    const auto install = [&](const fs::path& module) { fs::copy_file(module, modules / module.filename()); };
+    const std::string convert = cli.string() + " convert --ocr eng " + png + " --output-folder " + dir.Path();
+
+    std::string out;
+    EXPECT_EQ(RunCommand(convert + " --name none", &out), 1) << out;
+    EXPECT_NE(out.find("the page reading module cannot be loaded"), std::string::npos) << out;
+    install(VELMARO_PAGEFILES_MODULE);
+    EXPECT_EQ(RunCommand(convert + " --name readers", &out), 1) << out;
+    EXPECT_NE(out.find("the text recognition module cannot be loaded"), std::string::npos) << out;
+    for (const char* name : {"none.pdf", "readers.pdf"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
+
+    install(VELMARO_TESSERACT_MODULE);
+    ASSERT_EQ(RunCommand(convert + " --name both", &out), 0) << out;
+    ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 " + (dir / "both.pdf") + " -", &out), 0) << out;
     EXPECT_EQ(NonEmptyLines(out), std::vector<std::string>{"seven green hills"});
 }
 

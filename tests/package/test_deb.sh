@@ -42,8 +42,11 @@ done
 for code in de fr es it ru pt; do
   grep -qx "/usr/share/velmaro/Lang/language.$code" "$work/files" || fail "the package lacks language.$code"
 done
-# Text recognition is a module the programs load on first use.
-grep -qE '^/usr/lib/(.*/)?velmaro/velmaro-tesseract\.so$' "$work/files" || fail "the package lacks velmaro-tesseract.so"
+# The page readers and text recognition are modules the programs load on
+# first use.
+for module in velmaro-pagefiles velmaro-tesseract; do
+  grep -qE "^/usr/lib/(.*/)?velmaro/$module\.so\$" "$work/files" || fail "the package lacks $module.so"
+done
 if grep -E '^/usr/(include|lib/.*\.a$)|/test_|velmaro-langgen|bench' "$work/files"; then
   fail "the package carries build or test files"
 fi
@@ -52,8 +55,8 @@ fi
 dpkg-deb -x "$deb" "$work/root"
 "$work/root/usr/bin/velmaro-cli" convert --help >"$work/help.txt" 2>&1 || fail "velmaro-cli convert --help exited $?"
 grep -q -- '--output-folder' "$work/help.txt" || fail "velmaro-cli convert --help does not list --output-folder"
-# The unpacked program finds its text recognition module (a blank page: no
-# words, and no error).
+# The unpacked program finds its modules: it reads a page and its text (a
+# blank page: no words, and no error).
 printf 'P1\n16 16\n%s\n' "$(printf '0 %.0s' $(seq 256))" >"$work/blank.pbm"
 "$work/root/usr/bin/velmaro-cli" convert --ocr eng "$work/blank.pbm" --output-folder "$work" --name ocr \
   >"$work/ocr.txt" 2>&1 || { cat "$work/ocr.txt"; fail "velmaro-cli convert --ocr eng exited $? from the package"; }

@@ -2,6 +2,7 @@
 
 #include "EPageDamaged.h"
 #include "PageThumbnail.h"
+#include "FileKind.h"
 #include "TPageLoader.h"
 #include "TPdfFile.h"
 #include "VelmaroError.h"

@@ -1,5 +1,6 @@
-#include "TPageLoader.h"
+#include "TPageFilesReader.h"
 
+#include "FileKind.h"
 #include "ImageFile.h"
 #include "TPdfFile.h"
 #include "TTiffFile.h"
@@ -7,16 +8,16 @@
 
 #include <QFileInfo>
 
-TPageLoader::TPageLoader() = default;
-TPageLoader::~TPageLoader() = default;
+TPageFilesReader::TPageFilesReader() = default;
+TPageFilesReader::~TPageFilesReader() = default;
 
-void TPageLoader::Close()
+void TPageFilesReader::Close()
 {
     FPdf.reset();
     FTiff.reset();
 }
 
-TPdfFile& TPageLoader::Pdf(const QString& path)
+TPdfFile& TPageFilesReader::Pdf(const QString& path)
 {
     if (!FPdf || FPdf->Path() != path) {
         FPdf.reset();
@@ -25,7 +26,7 @@ TPdfFile& TPageLoader::Pdf(const QString& path)
     return *FPdf;
 }
 
-TTiffFile& TPageLoader::Tiff(const QString& path)
+TTiffFile& TPageFilesReader::Tiff(const QString& path)
 {
     if (!FTiff || FTiff->Path() != path.toStdString()) {
         FTiff.reset();
@@ -35,7 +36,7 @@ TTiffFile& TPageLoader::Tiff(const QString& path)
     return *FTiff;
 }
 
-TIEBitmap TPageLoader::Load(const QString& path, int index)
+TIEBitmap TPageFilesReader::Load(const QString& path, int index)
 {
     switch (FileKindOf(path)) {
     case TFileKind::Pdf:
@@ -51,7 +52,7 @@ TIEBitmap TPageLoader::Load(const QString& path, int index)
     return LoadImageFile(path);
 }
 
-int TPageLoader::PageCount(const QString& path)
+int TPageFilesReader::PageCount(const QString& path)
 {
     switch (FileKindOf(path)) {
     case TFileKind::Pdf:
@@ -67,7 +68,7 @@ int TPageLoader::PageCount(const QString& path)
     return 1;
 }
 
-int TPageLoader::ReadablePageCount(const QString& path, std::string& damage)
+int TPageFilesReader::ReadablePageCount(const QString& path, std::string& damage)
 {
     damage.clear();
     if (FileKindOf(path) != TFileKind::Tiff) return PageCount(path);
@@ -79,16 +80,4 @@ int TPageLoader::ReadablePageCount(const QString& path, std::string& damage)
         damage = e.what();
     }
     return n;
-}
-
-TIEBitmap LoadPage(const QString& path, int index)
-{
-    TPageLoader loader;
-    return loader.Load(path, index);
-}
-
-int PageCountOf(const QString& path)
-{
-    TPageLoader loader;
-    return loader.PageCount(path);
 }

@@ -4,8 +4,10 @@
 // keeps the last PDF and TIFF file open, so loading the pages of one document
 // one after the other opens it once.
 //
+// The readers themselves are the program's own or come from a module on the
+// first file opened (TPageFiles).
+//
 // One loader serves one thread; use one per thread when loading in parallel.
-#include "FileKind.h"
 #include "TIEBitmap.h"
 
 #include <QString>
@@ -13,8 +15,7 @@
 #include <memory>
 #include <string>
 
-class TPdfFile;
-class TTiffFile;
+class TPageFiles;
 
 class TPageLoader {
 public:
@@ -38,11 +39,11 @@ public:
     void Close();
 
 private:
-    TPdfFile& Pdf(const QString& path);
-    TTiffFile& Tiff(const QString& path);
+    // The readers, made on first use; throws EVelmaroError when their module
+    // cannot be loaded.
+    TPageFiles& Files();
 
-    std::unique_ptr<TPdfFile> FPdf;
-    std::unique_ptr<TTiffFile> FTiff;
+    std::unique_ptr<TPageFiles> FFiles;
 };
 
 // One-shot forms for callers that load a single page.
