@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -51,7 +52,7 @@ std::string ScanTail()
 {
     return HelpItem(Opt(TOpt::Threads) + " 1|2", "2 prepares and writes each page on a second core while the\n"
                                                  "scanner delivers the next; holds two more pages in memory\n"
-                                                 "(default 1)") +
+                                                 "(default 2 on a machine of two or more cores, else 1)") +
            HelpItem(Opt(TOpt::Help), "this text") + "\nThe output colour (" + Opt(TOpt::Color) + ") follows " +
            Opt(TOpt::Mode) + " unless given, and the resolution\nwritten into TIFF, JPEG and PNG files (" +
            Opt(TOpt::Dpi) + ") the one scanned at. " + Opt(TOpt::PageCount) + R"( needs
@@ -106,7 +107,7 @@ bool ParseScanArgs(const std::vector<std::string>& args, TScanOptions& o, std::s
     };
     std::vector<std::string> rest;
     int outputColor = ColorGrey;
-    bool haveDevice = false, haveColor = false;
+    bool haveDevice = false, haveColor = false, haveThreads = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (arg == Opt(TOpt::Help)) {
@@ -127,6 +128,7 @@ bool ParseScanArgs(const std::vector<std::string>& args, TScanOptions& o, std::s
             // The output options and anything unknown: the output part's parser takes them.
             if (known && known->Id == TOpt::Color) haveColor = true;
             if (known && known->Id == TOpt::Dpi) o.DpiGiven = true;
+            if (known && known->Id == TOpt::Threads) haveThreads = true;
             rest.push_back(args[i]);
             continue;
         }
@@ -208,6 +210,12 @@ bool ParseScanArgs(const std::vector<std::string>& args, TScanOptions& o, std::s
     if (!haveColor) {
         rest.push_back(Opt(TOpt::Color));
         rest.push_back(ColorOption(outputColor)->CliWord);
+    }
+    // Pages are written while the scanner delivers the next wherever there is
+    // a second core: the feeder need not wait for each page's file.
+    if (!haveThreads) {
+        rest.push_back(Opt(TOpt::Threads));
+        rest.push_back(std::thread::hardware_concurrency() >= 2 ? "2" : "1");
     }
     if (!ParseConvertArgs(rest, o.Output, error, false)) return false;
     const TExportSettings& out = o.Output.Settings;

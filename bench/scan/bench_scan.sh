@@ -5,9 +5,10 @@
 #     backend's whole bed, about an A4 page's width), Grid picture:
 #     scanimage --batch writing raw PNM files, against velmaro-cli scan
 #     writing one PDF (grey JPEG, the default) and one lossless PDF (LZW),
-#     the latter also with --threads 2 (pages written on a second core
-#     while the next is scanned); these rows compare a finished document
-#     against raw frames on disk, not like for like.
+#     the latter also with --threads 1 (every page written on the scanning
+#     thread; by default a machine of two or more cores writes each page on a
+#     second one while the next is scanned); these rows compare a finished
+#     document against raw frames on disk, not like for like.
 #     Like for like, both write one uncompressed TIFF file per page from the
 #     same device, mode, resolution, area and picture: in black and white
 #     (1 bit per pixel on both sides, the same kind of file), and in grey
@@ -98,7 +99,7 @@ echo "   load at the start: $(uptime | sed 's/.*load average/load average/')"
 echo "   starting /usr/bin/time and timeout, taken off every wall time: $HARNESS s"
 declare -A PAIR_WALL PAIR_CPU
 CASES=()
-for c in "PDF, grey JPEG (default)" "PDF, grey LZW" "PDF, grey LZW, --threads 2" "TIFF per page, uncompressed" \
+for c in "PDF, grey JPEG (default)" "PDF, grey LZW" "PDF, grey LZW, --threads 1" "TIFF per page, uncompressed" \
          "TIFF per page, uncompressed, bw" "TIFF per page, uncompressed, colour"; do
     [[ $c =~ $ONLY ]] && CASES+=("$c")
 done
@@ -107,7 +108,7 @@ for ((r = 0; r < RUNS; r++)); do
         extra=()
         case $c in
         "PDF, grey LZW") extra=(--compression lzw) ;;
-        "PDF, grey LZW, --threads 2") extra=(--compression lzw --threads 2) ;;
+        "PDF, grey LZW, --threads 1") extra=(--compression lzw --threads 1) ;;
         "TIFF per page, uncompressed") extra=(--format tiff --compression none --per-page) ;;
         "TIFF per page, uncompressed, bw") extra=(--mode bw --format tiff --compression none --per-page) ;;
         "TIFF per page, uncompressed, colour") extra=(--mode color --format tiff --compression none --per-page) ;;
@@ -165,7 +166,7 @@ mem_case() {
 mem_case "PDF, grey JPEG, one file"
 mem_case "TIFF, grey LZW, one file" --format tiff --compression lzw
 mem_case "PNG, one file per page" --format png
-mem_case "PDF, grey LZW, --threads 2" --compression lzw --threads 2
+mem_case "PDF, grey LZW, --threads 1" --compression lzw --threads 1
 fi
 
 # With CALLGRIND=1 (valgrind installed): instructions executed, once each,

@@ -540,6 +540,13 @@ TEST(CliScan, FeederToOneTiffGivesTenFramesAtTheScanResolution)
         EXPECT_EQ(p.height, 1181u);
         EXPECT_TRUE(p.decodes);
     }
+    // Written on the scanning thread instead of a second one: the same file.
+    TempDir one;
+    const TRun single = Cli(ScanArgs(one, "feed", {"--source", "adf", "--resolution", "300", "--format", "tiff",
+                                                    "--option", "test-picture=Grid", "--page-count", "--threads", "1"}));
+    ASSERT_EQ(single.status, 0) << single.err;
+    ASSERT_EQ(FilesIn(one.Path()), files);
+    EXPECT_TRUE(ReadText(one / files[0]) == ReadText(out / files[0])) << "the files differ";
 }
 
 TEST(CliScan, PerPagePngGivesTenFilesAndTheAreaItsSize)
@@ -577,10 +584,10 @@ TEST(CliScan, FaultKeepsTheEarlierPagesAndExitsOne)
     ASSERT_EQ(FilesIn(out.Path()), std::vector<std::string>{"doc.tif"});
     EXPECT_EQ(TiffPages(out / "doc.tif").size(), 3u);
 
-    // Per page: their files.
+    // Per page, written on the scanning thread: their files.
     TempDir perPage;
-    r = Cli(ScanArgs(perPage, "p1", {"--source", "adf", "--resolution", "75", "--format", "png", "--set-after",
-                                     "2:read-return-value=SANE_STATUS_IO_ERROR"}));
+    r = Cli(ScanArgs(perPage, "p1", {"--source", "adf", "--resolution", "75", "--format", "png", "--threads", "1",
+                                     "--set-after", "2:read-return-value=SANE_STATUS_IO_ERROR"}));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("The scanner cannot be reached"), std::string::npos) << r.err;
     EXPECT_EQ(FilesIn(perPage.Path()), (std::vector<std::string>{"p1.png", "p2.png"}));
