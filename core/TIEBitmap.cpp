@@ -2,8 +2,12 @@
 
 #include "RowSpread.h"
 
+#include <sys/mman.h>
+
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 TIEBitmap::TIEBitmap(int width, int height, TIEPixelFormat format) { Allocate(width, height, format); }
 
@@ -11,6 +15,32 @@ std::size_t TIEBitmap::RowBytes() const
 {
     if (FWidth <= 0) return 0;
     return FFormat == TIEPixelFormat::ie1g ? (std::size_t(FWidth) + 7) / 8 : std::size_t(FWidth) * 3;
+}
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kHugePagesFrom = std::size_t(4) << 20;
+
+} // namespace
+
+void* TIEBitmap::AllocatePlane(std::size_t bytes)
+{
+    if (bytes < kHugePagesFrom) return ::operator new(bytes);
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (!p) throw std::bad_alloc();
+    // A hint: where huge pages are off, nothing changes.
+    ::madvise(p, rounded, MADV_HUGEPAGE);
+    return p;
+}
+
+void TIEBitmap::FreePlane(void* p, std::size_t bytes) noexcept
+{
+    if (bytes < kHugePagesFrom)
+        ::operator delete(p);
+    else
+        std::free(p);
 }
 
 void TIEBitmap::Allocate(int width, int height, TIEPixelFormat format)

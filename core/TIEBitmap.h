@@ -74,6 +74,13 @@ private:
     int FHeight = 0;
     TIEPixelFormat FFormat = TIEPixelFormat::ie24RGB;
     std::size_t FRowLen = 0;
+    // Pixel planes of several megabytes (a scanned page) are asked for in
+    // huge pages where the system offers them: a 300 dpi colour page is
+    // about 4,000 page faults in 4 KB pages and a handful in 2 MB ones, and
+    // the kernel clears the same bytes either way.
+    static void* AllocatePlane(std::size_t bytes);
+    static void FreePlane(void* p, std::size_t bytes) noexcept;
+
     // An allocator that leaves bytes alone when the vector grows without a
     // value (resize(n)); assign(n, v) still fills.
     template <class T>
@@ -85,6 +92,8 @@ private:
         TNoFill() = default;
         template <class U>
         TNoFill(const TNoFill<U>&) noexcept {}
+        T* allocate(std::size_t n) { return static_cast<T*>(AllocatePlane(n * sizeof(T))); }
+        void deallocate(T* p, std::size_t n) noexcept { FreePlane(p, n * sizeof(T)); }
         template <class U>
         void construct(U* p) noexcept
         {
