@@ -3,12 +3,13 @@
 # SANE_CONFIG_DIR, nothing under /etc is touched), in the same run:
 #  1. A 10-page feeder scan at 300 dpi, grey, 200 x 200 mm (the test
 #     backend's whole bed, about an A4 page's width), Grid picture:
-#     scanimage --batch writing raw PNM files, against velmaro-cli scan
-#     writing one PDF (grey JPEG, the default) and one lossless PDF (LZW),
-#     the latter also with --threads 1 (every page written on the scanning
+#     velmaro-cli scan's default, one PDF of grey JPEG pages, against
+#     scanimage --batch --format=pdf, which writes the same kind of file (one
+#     PDF, its pages JPEG-coded grey): like for like. Then one lossless PDF
+#     (LZW), also with --threads 1 (every page written on the scanning
 #     thread; by default a machine of two or more cores writes each page on a
-#     second one while the next is scanned); these rows compare a finished
-#     document against raw frames on disk, not like for like.
+#     second one while the next is scanned), against scanimage writing raw
+#     PNM files: a finished document against raw frames, not like for like.
 #     Like for like, both write one uncompressed TIFF file per page from the
 #     same device, mode, resolution, area and picture: in black and white
 #     (1 bit per pixel on both sides, the same kind of file), and in grey
@@ -53,6 +54,8 @@ mkdir "$WORK/sane" "$WORK/out"
 echo test >"$WORK/sane/dll.conf"
 export SANE_CONFIG_DIR=$WORK/sane
 
+SCANIMAGE_PDF=(scanimage -d test:0 --format=pdf --batch="$WORK/out/p%d.pdf" --source "Automatic Document Feeder"
+               --mode Gray --depth 8 --resolution 300 -l 0 -t 0 -x 200 -y 200 --test-picture Grid)
 SCANIMAGE=(scanimage -d test:0 --format=pnm --batch="$WORK/out/p%d.pnm" --source "Automatic Document Feeder"
            --mode Gray --depth 8 --resolution 300 -l 0 -t 0 -x 200 -y 200 --test-picture Grid)
 # Like for like: both write one uncompressed TIFF file per page.
@@ -114,6 +117,7 @@ for ((r = 0; r < RUNS; r++)); do
         "TIFF per page, uncompressed, colour") extra=(--mode color --format tiff --compression none --per-page) ;;
         esac
         peer=scanimage; peercmd=("${SCANIMAGE[@]}")
+        [[ $c == *default* ]] && { peer="scanimage --format=pdf"; peercmd=("${SCANIMAGE_PDF[@]}"); }
         [[ $c == TIFF* ]] && { peer="scanimage --format=tiff"; peercmd=("${SCANIMAGE_TIFF[@]}"); }
         [[ $c == *bw ]] && { peer="scanimage --format=tiff, 1 bit"; peercmd=("${SCANIMAGE_BW_TIFF[@]}"); }
         [[ $c == *colour ]] && { peer="scanimage --format=tiff, colour"; peercmd=("${SCANIMAGE_COLOUR_TIFF[@]}"); }
@@ -137,6 +141,7 @@ show() {
     printf '  %-28s wall %7.3f s   cpu %6.2f s   peak %7d KiB\n' "$label" "$(median ${WALLS[$label]})" \
         "$(median ${CPUS[$label]})" "$(median ${RSSS[$label]})"
 }
+show "scanimage --format=pdf"
 show scanimage
 show "scanimage --format=tiff"
 show "scanimage --format=tiff, 1 bit"
