@@ -5,7 +5,6 @@
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 
 namespace {
@@ -27,23 +26,19 @@ std::string ModulePath(const std::string& fileName)
 
 } // namespace
 
-void* TModuleLoader::Load(const std::string& fileName)
+void* TModuleLoader::Function(const std::string& fileName, const char* name, const std::string& what)
 {
-    // dlerror's text belongs to the thread and the last failure: one load at
-    // a time keeps the two together.
-    static std::mutex mutex;
-    const std::lock_guard<std::mutex> lock(mutex);
-    void* handle = ::dlopen(ModulePath(fileName).c_str(), RTLD_NOW | RTLD_GLOBAL);
-    if (!handle) {
+    const auto fail = [&](const std::string& reason) {
+        return EVelmaroError("the " + what + " module cannot be loaded: " + reason);
+    };
+    // dlopen hands back the same module on every call once it is loaded;
+    // dlerror's text is the calling thread's own.
+    void* module = ::dlopen(ModulePath(fileName).c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (!module) {
         const char* why = ::dlerror();
-        throw EVelmaroError(why ? why : fileName + ": not found");
+        throw fail(why ? why : fileName + ": not found");
     }
-    return handle;
-}
-
-void* TModuleLoader::Function(void* module, const std::string& fileName, const char* name)
-{
     void* f = ::dlsym(module, name);
-    if (!f) throw EVelmaroError(fileName + " has no " + name + " (a module of another version?)");
+    if (!f) throw fail(fileName + " has no " + name + " (a module of another version?)");
     return f;
 }

@@ -13,12 +13,9 @@
 
 namespace TModuleLoader {
 
-// The module's handle; throws EVelmaroError with the loader's reason (which
-// names the file) when it cannot be loaded.
-void* Load(const std::string& fileName);
-
-// The module's function `name`; throws EVelmaroError when it has none (a
-// module of another version).
-void* Function(void* module, const std::string& fileName, const char* name);
+// Function `name` of module `fileName`, the module loaded on the first call.
+// Throws EVelmaroError "the <what> module cannot be loaded: <reason>" when
+// the module cannot be loaded or has no such function (another version's).
+void* Function(const std::string& fileName, const char* name, const std::string& what);
 
 } // namespace TModuleLoader

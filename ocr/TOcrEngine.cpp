@@ -34,17 +34,13 @@ bool CancelRequested(void* flag, int /*words*/) { return Stopped(static_cast<con
 
 } // namespace
 
-struct TOcrEngine::TImpl {
-    std::unique_ptr<TTextReader> Reader;
-};
-
 TOcrEngine::TOcrEngine(const std::string& languages, const std::string& folder)
-    : FImpl(std::make_unique<TImpl>()), FLanguages(languages)
+    : FLanguages(languages)
 {
     const std::string dir = folder.empty() ? TOcrLanguages::DefaultFolder() : folder;
     TOcrLanguages::Require(languages, dir);
-    FImpl->Reader = TTesseractModule::NewTextReader(dir, languages);
-    if (!FImpl->Reader) {
+    FReader = TTesseractModule::NewTextReader(dir, languages);
+    if (!FReader) {
         std::string packages;
         for (const std::string& code : TOcrLanguages::Split(languages))
             packages += (packages.empty() ? "" : ", ") + TOcrLanguages::DebianPackage(code);
@@ -85,7 +81,7 @@ TOcrPage TOcrEngine::Recognise(const TIEBitmap& bitmap, int pageNumber, const st
         if (!pix) throw std::bad_alloc();
         if (bitmap.DpiX > 0)
             pixSetResolution(pix.get(), bitmap.DpiX, bitmap.DpiY > 0 ? bitmap.DpiY : bitmap.DpiX);
-        rc = FImpl->Reader->Read(pix.get(), bitmap.DpiX, &CancelRequested, const_cast<std::atomic<bool>*>(cancel),
+        rc = FReader->Read(pix.get(), bitmap.DpiX, &CancelRequested, const_cast<std::atomic<bool>*>(cancel),
                                  page);
     } catch (const std::bad_alloc&) {
         page.Message = PageName(pageNumber) + ": not enough memory to read the text of the page (" +

@@ -13,6 +13,7 @@
 #include <string>
 
 class TIEBitmap;
+class TTextReader;
 
 class TOcrEngine {
 public:
@@ -41,7 +42,6 @@ public:
     static constexpr int MaxSide = 32767;
 
 private:
-    struct TImpl;
-    std::unique_ptr<TImpl> FImpl;
+    std::unique_ptr<TTextReader> FReader; // the engine, in Tesseract's module
     std::string FLanguages;
 };

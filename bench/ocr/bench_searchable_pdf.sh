@@ -6,9 +6,9 @@
 #   tesseract  the tesseract command page by page, each page to a PDF.
 # The sides alternate ROUNDS times (default 1); the best wall time of each
 # is compared, with the processor time (user + system) of that round beside
-# it, which a busy machine disturbs less. Also printed: what the text layer adds per page (the file
-# with --ocr against the one without), and our peak memory for the ten
-# pages and for the same pages ten times over (100 pages).
+# it, which a busy machine disturbs less. Also printed: what the text layer
+# adds per page (the file with --ocr against the one without), and our peak
+# memory for the ten pages and for the same pages ten times over (100 pages).
 # Skips (exit 0) when a tool, the corpus or the data is absent.
 set -euo pipefail
 

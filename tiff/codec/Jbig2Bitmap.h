@@ -2,8 +2,10 @@
 // A 1-bit image as the JBIG2 coders use it: 1 = black, rows packed from the
 // most significant bit, each row `Stride()` bytes. Bits past the width in a
 // row's last byte are always 0 (the coders read them as the white border).
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 class TJbig2Bitmap {
@@ -42,6 +44,23 @@ public:
     // The smallest rectangle holding every black pixel, as x, y, w, h; all 0
     // for a blank bitmap.
     void BlackBounds(int& x, int& y, int& w, int& h) const;
+
+    // Up to 64 pixels of packed row bytes from p on, the first pixel in bit
+    // 63; bytes from `available` on read as white.
+    static uint64_t Word(const uint8_t* p, std::size_t available = 8)
+    {
+        uint64_t w = 0;
+        if (available >= 8) {
+            std::memcpy(&w, p, 8);
+        } else {
+            uint8_t buf[8] = {};
+            std::memcpy(buf, p, available);
+            std::memcpy(&w, buf, 8);
+        }
+        if constexpr (std::endian::native == std::endian::little)
+            w = __builtin_bswap64(w);
+        return w;
+    }
 
     // Bits set in v, without a call into the compiler's library (the build
     // targets processors that may lack a population count instruction).

@@ -70,13 +70,8 @@ TJbig2Classifier::TMatch TJbig2Classifier::Add(const TJbig2Bitmap& bitmap, bool 
 
     // The rows as 64-bit words, the first pixel in the top bit.
     FWork.assign(std::size_t(h), 0);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* row = bitmap.Row(y);
-        uint64_t v = 0;
-        for (std::size_t i = 0; i < bitmap.Stride(); ++i)
-            v |= uint64_t(row[i]) << (56 - 8 * i);
-        FWork[std::size_t(y)] = v;
-    }
+    for (int y = 0; y < h; ++y)
+        FWork[std::size_t(y)] = TJbig2Bitmap::Word(bitmap.Row(y), bitmap.Stride());
 
     // The closest first bitmap of a class, the two centred; then the best
     // of the positions a pixel around that.

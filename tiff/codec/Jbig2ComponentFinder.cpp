@@ -2,28 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
-
-namespace {
-
-// Up to 64 pixels of a row from byte `byte` on, the first in bit 63; bytes
-// past the row's end read as white.
-uint64_t RowWord(const uint8_t* row, std::size_t byte, std::size_t bytes)
-{
-    uint64_t w = 0;
-    if (byte + 8 <= bytes) {
-        std::memcpy(&w, row + byte, 8);
-    } else {
-        uint8_t buf[8] = {};
-        std::memcpy(buf, row + byte, bytes - byte);
-        std::memcpy(&w, buf, 8);
-    }
-    if constexpr (std::endian::native == std::endian::little)
-        w = __builtin_bswap64(w);
-    return w;
-}
-
-} // namespace
 
 void TJbig2ComponentFinder::RowRuns(const uint8_t* row, int width, int y, std::vector<TRun>& out)
 {
@@ -33,7 +11,7 @@ void TJbig2ComponentFinder::RowRuns(const uint8_t* row, int width, int y, std::v
     bool inRun = false;
     int start = 0;
     for (std::size_t byte = 0; byte < bytes; byte += 8) {
-        const uint64_t w = RowWord(row, byte, bytes);
+        const uint64_t w = TJbig2Bitmap::Word(row + byte, bytes - byte);
         if (!inRun && w == 0)
             continue;
         const int base = int(byte * 8);

@@ -13,12 +13,12 @@
 //    a symbol (its most frequent bitmap, or for a class of bitmaps met once
 //    or twice each the pixels most of them agree on), and every instance
 //    that is not that bitmap pixel for pixel is refinement-coded against
-//    it, so each glyph is placed exactly. Symbols used on two or more pages go to the globals'
-//    dictionary, the others to their page's. A page's text region places
-//    them and a generic region holds every other pixel. Symbols are tried
-//    only on pages where the symbols' pixels are a tenth of the black ones
-//    or more, and a page whose symbol coding is not smaller than generic
-//    coding of the whole page is coded generic. Pages of 512 rows or more
+//    it, so each glyph is placed exactly. Symbols used on two or more pages
+//    go to the globals' dictionary, the others to their page's. A page's
+//    text region places them and a generic region holds every other pixel.
+//    Symbols are tried only on pages where the symbols' pixels are a tenth
+//    of the black ones or more, and a page whose symbol coding is not
+//    smaller than generic coding of the whole page is coded generic. Pages of 512 rows or more
 //    are first coded generic in four bands (an eighth of the page); where
 //    the symbol coding is under 85 % of what those promise for the page,
 //    it is kept without the whole page being coded generic.

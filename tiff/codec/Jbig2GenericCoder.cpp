@@ -18,11 +18,7 @@ constexpr std::size_t kRightPad = 24;
 // 57 or more pixels of a padded row from pixel x on, pixel x in bit 63.
 inline uint64_t Pixels(const uint8_t* row, int x)
 {
-    uint64_t w;
-    std::memcpy(&w, row + (x >> 3), 8);
-    if constexpr (std::endian::native == std::endian::little)
-        w = __builtin_bswap64(w);
-    return w << (x & 7);
+    return TJbig2Bitmap::Word(row + (x >> 3)) << (x & 7);
 }
 
 // The template 0 context of pixel x, bit 15 first: row y-2 at x-2..x+2, row
