@@ -7,6 +7,7 @@
 #include "TOcrEngine.h"
 #include "TOcrLanguages.h"
 #include "TOcrQueue.h"
+#include "TTesseractModule.h"
 
 #include "VelmaroError.h"
 
@@ -31,8 +32,6 @@ std::string TOcrLanguages::DebianPackage(const std::string& code)
     return name;
 }
 
-struct TOcrEngine::TImpl {};
-
 TOcrEngine::TOcrEngine(const std::string&, const std::string&) { NotBuilt(); }
 
 TOcrEngine::~TOcrEngine() = default;
@@ -54,3 +53,7 @@ bool TOcrQueue::HasPending() const { return false; }
 void TOcrQueue::Cancel() { FCancel = true; }
 
 void TOcrQueue::Run(int, const TLoad&, const TDone&) { NotBuilt(); }
+
+void TOcrQueue::Put(std::shared_ptr<const TIEBitmap>, int, const TGive&) { NotBuilt(); }
+
+void TOcrQueue::Drain(const TGive&) { NotBuilt(); }
