@@ -11,17 +11,33 @@
 // pages, never above Group 4 on any page, at most 3 times our Group 4 time,
 // and no slower than libtiff's Group 4.
 //
+// Two other lossless coders of bilevel pages are measured on the same pages
+// where they are installed (Debian's djvulibre-bin and jbigkit-bin), to show
+// what lossless coding reaches: DjVu's JB2 (`cjb2 -lossless`, which also
+// codes glyphs as shapes and refinements; its bytes are the JB2 stream taken
+// out of the DjVu file by djvuextract) and JBIG1 (`pbmtojbg -q`, one
+// context-modelled region per page, like our generic coding). Their CPU time
+// is the child process's, less what the tool takes on an 8 x 8 page.
+//
 // Usage: bench_jbig2_codec [runs [name part]] (only documents whose name
 // holds the part, when given)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include "CCITTEncoder.h"
 #include "Jbig2Encoder.h"
@@ -105,6 +121,90 @@ std::size_t EncodeLibtiffG4(const TBilevel& page)
     return out.data.size();
 }
 
+// A lossless coder run as a program on a PBM file.
+struct TPeer {
+    const char* name;
+    // In the arguments {} stands for the PBM file, {out} for the coder's file
+    // and {data} for the coded data taken out of it.
+    std::vector<std::string> encode;
+    std::vector<std::string> extract; // run after encode; empty: {out} is the coded data
+};
+
+bool Installed(const std::string& program)
+{
+    const std::string command = "command -v " + program + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+double ChildCpuSeconds()
+{
+    rusage ru{};
+    getrusage(RUSAGE_CHILDREN, &ru);
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+}
+
+// Runs argv without a shell; false when it could not start or failed.
+bool Run(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void WritePbm(const TBilevel& page, const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return;
+    std::fprintf(f, "P4\n%d %d\n", page.width, page.height);
+    for (int y = 0; y < page.height; ++y)
+        std::fwrite(page.Row(y), 1, (std::size_t(page.width) + 7) / 8, f);
+    std::fclose(f);
+}
+
+std::vector<std::string> Substitute(const std::vector<std::string>& argv, const std::string& in,
+                                    const std::string& out, const std::string& data)
+{
+    std::vector<std::string> r;
+    for (std::string a : argv) {
+        for (const auto& [key, value] : {std::pair{"{}", &in}, {"{out}", &out}, {"{data}", &data}})
+            if (const std::size_t at = a.find(key); at != std::string::npos)
+                a.replace(at, std::string_view(key).size(), *value);
+        r.push_back(a);
+    }
+    return r;
+}
+
+// Bytes of coded data and the best child CPU time of `runs` runs; bytes 0
+// when the coder failed.
+std::pair<std::size_t, double> RunPeer(const TPeer& peer, const TBilevel& page, const std::string& dir, int runs)
+{
+    const std::string in = dir + "/page.pbm", out = dir + "/page.out", data = dir + "/page.data";
+    WritePbm(page, in);
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        const double t0 = ChildCpuSeconds();
+        if (!Run(Substitute(peer.encode, in, out, data)))
+            return {0, 0};
+        best = std::min(best, ChildCpuSeconds() - t0);
+    }
+    if (!peer.extract.empty() && !Run(Substitute(peer.extract, in, out, data)))
+        return {0, 0};
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(peer.extract.empty() ? out : data, ec);
+    return {ec ? 0 : std::size_t(bytes), best};
+}
+
 TJbig2Output EncodeJbig2(const std::vector<TBilevel>& pages, bool symbols)
 {
     TJbig2Encoder::TOptions options;
@@ -113,6 +213,73 @@ TJbig2Output EncodeJbig2(const std::vector<TBilevel>& pages, bool symbols)
     for (const TBilevel& p : pages)
         enc.AddPage(p.width, p.height, p.bits.data(), p.RowBytes());
     return enc.Finish();
+}
+
+// What our coders did with one document.
+struct TResult {
+    std::size_t g4 = 0;    // bytes of our Group 4, all pages
+    std::size_t jbig2 = 0; // bytes of our JBIG2 with its globals
+    double jTime = 0;      // CPU seconds of our JBIG2
+};
+
+void ComparePeers(const std::vector<TDocument>& docs, const std::vector<TResult>& results, int runs)
+{
+    const TPeer peers[] = {
+        {"DjVu JB2", {"cjb2", "-lossless", "{}", "{out}"}, {"djvuextract", "{out}", "Sjbz={data}"}},
+        {"JBIG1", {"pbmtojbg", "-q", "{}", "{out}"}, {}},
+    };
+    char pattern[] = "/tmp/bench_jbig2_XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (!dir)
+        return;
+    const TBilevel tiny{8, 8, std::vector<uint8_t>(8, 0)};
+    std::printf("\nother lossless coders on the same pages (bytes summed over a document's pages; CPU ms of the "
+                "program less its start-up; best of %d runs)\n",
+                runs);
+    for (const TPeer& peer : peers) {
+        if (!Installed(peer.encode[0]) || (!peer.extract.empty() && !Installed(peer.extract[0]))) {
+            std::printf("%s: SKIP, %s is not installed (scripts/install-deps.sh installs it)\n", peer.name,
+                        peer.encode[0].c_str());
+            continue;
+        }
+        const double startup = RunPeer(peer, tiny, dir, runs).second;
+        std::printf("\n%-34s %8s %8s %8s %6s %6s %8s %8s %7s\n", peer.name, "G4 B", "JBIG2 B", "peer B", "/G4",
+                    "J/peer", "JBIG2 ms", "peer ms", "J/peer");
+        std::size_t textG4 = 0, textPeer = 0, textJ = 0;
+        double jTime = 0, peerTime = 0;
+        for (std::size_t d = 0; d < docs.size(); ++d) {
+            std::size_t bytes = 0;
+            double time = 0;
+            for (const TBilevel& page : docs[d].pages) {
+                const auto [b, t] = RunPeer(peer, page, dir, runs);
+                if (b == 0) {
+                    bytes = 0;
+                    break;
+                }
+                bytes += b;
+                time += std::max(0.0, t - startup);
+            }
+            const TResult& r = results[d];
+            if (bytes == 0) {
+                std::printf("%-34s %s failed\n", docs[d].name.c_str(), peer.name);
+                continue;
+            }
+            std::printf("%-34s %8zu %8zu %8zu %6.3f %6.3f %8.1f %8.1f %7.2f%s\n", docs[d].name.c_str(), r.g4, r.jbig2,
+                        bytes, double(bytes) / double(r.g4), double(r.jbig2) / double(bytes), r.jTime * 1e3,
+                        time * 1e3, r.jTime / time, docs[d].text ? "" : "  (halftones)");
+            jTime += r.jTime;
+            peerTime += time;
+            if (docs[d].text) {
+                textG4 += r.g4;
+                textPeer += bytes;
+                textJ += r.jbig2;
+            }
+        }
+        if (textG4 > 0)
+            std::printf("%s: text pages %.3f of G4 (ours %.3f); CPU time %.2fx ours\n", peer.name,
+                        double(textPeer) / double(textG4), double(textJ) / double(textG4), peerTime / jTime);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
@@ -133,6 +300,7 @@ int main(int argc, char** argv)
     double worstTextSize = 0, worstSize = 0, worstTime = 0, worstTiffTime = 0;
     std::size_t allG4 = 0, allJ = 0, textG4 = 0, textJ = 0;
     double allG4Time = 0, allJTime = 0, allTiffTime = 0;
+    std::vector<TResult> results;
     for (const TDocument& doc : docs) {
         std::vector<std::size_t> g4(doc.pages.size());
         double g4Time = 0, tiffTime = 0;
@@ -171,6 +339,12 @@ int main(int argc, char** argv)
                 textJ += j;
             }
         }
+        TResult r;
+        for (std::size_t i = 0; i < doc.pages.size(); ++i)
+            r.g4 += g4[i];
+        r.jbig2 = pageBytes + out.globals.size();
+        r.jTime = jTime;
+        results.push_back(r);
         allG4Time += g4Time;
         allJTime += jTime;
         allTiffTime += tiffTime;
@@ -184,5 +358,6 @@ int main(int argc, char** argv)
     std::printf("any page: worst JBIG2 / G4 bytes %.3f (goal <= 1)\n", worstSize);
     std::printf("time: worst JBIG2 / our G4 %.2f per document (goal <= 3), worst JBIG2 / libtiff G4 %.2f (goal <= 1)\n",
                 worstTime, worstTiffTime);
+    ComparePeers(docs, results, runs);
     return 0;
 }
