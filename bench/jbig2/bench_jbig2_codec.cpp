@@ -48,7 +48,9 @@ namespace {
 
 struct TDocument {
     std::string name;
-    bool text = true; // false: halftones and pictures
+    // "text", "music" (printed scores: staff lines join the notes into one
+    // component, so symbols find little) or "halftones" (pictures).
+    std::string kind = "text";
     std::vector<TBilevel> pages;
 };
 
@@ -74,18 +76,20 @@ double BestOf(int runs, const std::function<void()>& work)
 std::vector<TDocument> LoadCorpus()
 {
     std::vector<TDocument> docs;
-    const std::pair<const char*, bool> singles[] = {
-        {"text/png/feyn.png", true},        {"text/png/8071_093.3B.png", true}, {"text/png/pport_g4.png", true},
-        {"text/png/boismort.1.png", true},  {"text/png/patent.norm.png", true}, {"mixed/png/pageseg2.png", false}};
-    for (const auto& [name, text] : singles) {
+    const std::pair<const char*, const char*> singles[] = {
+        {"text/png/feyn.png", "text"},         {"text/png/8071_093.3B.png", "text"},
+        {"text/png/pport_g4.png", "text"},     {"text/png/boismort.1.png", "music"},
+        {"text/png/patent.norm.png", "text"},  {"mixed/png/pageseg2.png", "halftones"}};
+    for (const auto& [name, kind] : singles) {
         TBilevel page;
         if (LoadCorpusBilevel(name, page))
-            docs.push_back({name, text, {std::move(page)}});
+            docs.push_back({name, kind, {std::move(page)}});
     }
-    for (const char* name : {"documents/bois-2-5-g4.tif", "documents/total-pages-zero.tif"}) {
+    for (const auto& [name, kind] : {std::pair{"documents/bois-2-5-g4.tif", "music"},
+                                     std::pair{"documents/total-pages-zero.tif", "text"}}) {
         std::vector<TBilevel> pages = LoadCorpusTiffPages(name);
         if (!pages.empty())
-            docs.push_back({name, true, std::move(pages)});
+            docs.push_back({name, kind, std::move(pages)});
     }
     return docs;
 }
@@ -215,6 +219,27 @@ TJbig2Output EncodeJbig2(const std::vector<TBilevel>& pages, bool symbols)
     return enc.Finish();
 }
 
+// " (music)" after a line of a page that is not text.
+std::string KindNote(const TDocument& doc)
+{
+    return doc.kind == "text" ? "" : "  (" + doc.kind + ")";
+}
+
+// Bytes of Group 4 and of another coding summed by kind of page.
+struct TBytesByKind {
+    std::size_t g4[2] = {}; // text, music
+    std::size_t other[2] = {};
+    void Add(const TDocument& doc, std::size_t g4Bytes, std::size_t otherBytes)
+    {
+        const int k = doc.kind == "text" ? 0 : doc.kind == "music" ? 1 : -1;
+        if (k >= 0)
+            g4[k] += g4Bytes, other[k] += otherBytes;
+    }
+    double Text() const { return double(other[0]) / double(g4[0]); }
+    double Music() const { return double(other[1]) / double(g4[1]); }
+    double TextAndMusic() const { return double(other[0] + other[1]) / double(g4[0] + g4[1]); }
+};
+
 // What our coders did with one document.
 struct TResult {
     std::size_t g4 = 0;    // bytes of our Group 4, all pages
@@ -245,7 +270,7 @@ void ComparePeers(const std::vector<TDocument>& docs, const std::vector<TResult>
         const double startup = RunPeer(peer, tiny, dir, runs).second;
         std::printf("\n%-34s %8s %8s %8s %6s %6s %8s %8s %7s\n", peer.name, "G4 B", "JBIG2 B", "peer B", "/G4",
                     "J/peer", "JBIG2 ms", "peer ms", "J/peer");
-        std::size_t textG4 = 0, textPeer = 0, textJ = 0;
+        TBytesByKind peerBytes, ourBytes;
         double jTime = 0, peerTime = 0;
         for (std::size_t d = 0; d < docs.size(); ++d) {
             std::size_t bytes = 0;
@@ -266,18 +291,16 @@ void ComparePeers(const std::vector<TDocument>& docs, const std::vector<TResult>
             }
             std::printf("%-34s %8zu %8zu %8zu %6.3f %6.3f %8.1f %8.1f %7.2f%s\n", docs[d].name.c_str(), r.g4, r.jbig2,
                         bytes, double(bytes) / double(r.g4), double(r.jbig2) / double(bytes), r.jTime * 1e3,
-                        time * 1e3, r.jTime / time, docs[d].text ? "" : "  (halftones)");
+                        time * 1e3, r.jTime / time, KindNote(docs[d]).c_str());
             jTime += r.jTime;
             peerTime += time;
-            if (docs[d].text) {
-                textG4 += r.g4;
-                textPeer += bytes;
-                textJ += r.jbig2;
-            }
+            peerBytes.Add(docs[d], r.g4, bytes);
+            ourBytes.Add(docs[d], r.g4, r.jbig2);
         }
-        if (textG4 > 0)
-            std::printf("%s: text pages %.3f of G4 (ours %.3f); CPU time %.2fx ours\n", peer.name,
-                        double(textPeer) / double(textG4), double(textJ) / double(textG4), peerTime / jTime);
+        std::printf("%s: text pages %.3f of G4 (ours %.3f), music %.3f (ours %.3f), both %.3f (ours %.3f); CPU time "
+                    "%.2fx ours\n",
+                    peer.name, peerBytes.Text(), ourBytes.Text(), peerBytes.Music(), ourBytes.Music(),
+                    peerBytes.TextAndMusic(), ourBytes.TextAndMusic(), peerTime / jTime);
     }
     std::filesystem::remove_all(dir);
 }
@@ -298,7 +321,8 @@ int main(int argc, char** argv)
     std::printf("%-34s %8s %8s %8s %6s %7s %7s %8s %7s %6s %6s\n", "page", "G4 B", "JBIG2 B", "generic", "size",
                 "G4 ms", "tiff ms", "JBIG2 ms", "gen ms", "/G4", "/tiff");
     double worstTextSize = 0, worstSize = 0, worstTime = 0, worstTiffTime = 0;
-    std::size_t allG4 = 0, allJ = 0, textG4 = 0, textJ = 0;
+    std::size_t allG4 = 0, allJ = 0;
+    TBytesByKind bytes;
     double allG4Time = 0, allJTime = 0, allTiffTime = 0;
     std::vector<TResult> results;
     for (const TDocument& doc : docs) {
@@ -329,15 +353,13 @@ int main(int argc, char** argv)
                 worstTime = std::max(worstTime, timeRatio);
                 worstTiffTime = std::max(worstTiffTime, jTime / tiffTime);
             }
-            std::printf("%s\n", doc.text ? "" : "  (halftones)");
+            std::printf("%s\n", KindNote(doc).c_str());
             worstSize = std::max(worstSize, ratio);
             allG4 += g4[i];
             allJ += j;
-            if (doc.text) {
+            bytes.Add(doc, g4[i], j);
+            if (doc.kind == "text")
                 worstTextSize = std::max(worstTextSize, ratio);
-                textG4 += g4[i];
-                textJ += j;
-            }
         }
         TResult r;
         for (std::size_t i = 0; i < doc.pages.size(); ++i)
@@ -353,8 +375,9 @@ int main(int argc, char** argv)
                 "ours, %.2fx libtiff's)\n",
                 allG4, allJ, double(allJ) / double(allG4), allG4Time * 1e3, allTiffTime * 1e3, allJTime * 1e3,
                 allJTime / allG4Time, allJTime / allTiffTime);
-    std::printf("text pages: JBIG2 / G4 bytes %.3f overall, %.3f on the worst page (goal <= 0.5)\n",
-                double(textJ) / double(textG4), worstTextSize);
+    std::printf("text pages: JBIG2 / G4 bytes %.3f overall, %.3f on the worst page (goal <= 0.5); printed music "
+                "%.3f; text and music together %.3f\n",
+                bytes.Text(), worstTextSize, bytes.Music(), bytes.TextAndMusic());
     std::printf("any page: worst JBIG2 / G4 bytes %.3f (goal <= 1)\n", worstSize);
     std::printf("time: worst JBIG2 / our G4 %.2f per document (goal <= 3), worst JBIG2 / libtiff G4 %.2f (goal <= 1)\n",
                 worstTime, worstTiffTime);
