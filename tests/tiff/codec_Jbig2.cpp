@@ -21,6 +21,7 @@
 #include "Jbig2ArithEncoder.h"
 #include "Jbig2Bitmap.h"
 #include "Jbig2Encoder.h"
+#include "Jbig2GenericCoder.h"
 #include "PdfSkeleton.h"
 #include "TempDir.h"
 #include "VelmaroError.h"
@@ -591,6 +592,161 @@ TEST(Jbig2RoundTrip, PopplerDecodesCorpusPages)
         SCOPED_TRACE(::testing::Message() << "total-pages-zero page " << i + 1);
         ExpectPopplerDecodesTo(out.globals, out.pages[i], fax[i]);
     }
+}
+
+namespace {
+
+// The adaptive pixels in the header of the stream's generic region (after
+// its region information and flags); empty without one.
+std::vector<int> GenericRegionPixels(const std::vector<uint8_t>& s)
+{
+    for (const TSegment& segment : Segments(s))
+        if (segment.type == 38 && segment.data.size() >= 26) {
+            std::vector<int> pixels;
+            for (std::size_t i = 18; i < 26; ++i)
+                pixels.push_back(int8_t(segment.data[i]));
+            return pixels;
+        }
+    return {};
+}
+
+std::vector<int> AsInts(const TJbig2AdaptivePixels& pixels)
+{
+    return std::vector<int>(pixels.begin(), pixels.end());
+}
+
+TJbig2Bitmap AsJbig2(const TBilevel& img)
+{
+    return TJbig2Bitmap(img.width, img.height, img.bits.data(), img.RowBytes());
+}
+
+// Noise that repeats every eight pixels along the row, with one pixel in 40
+// flipped: pixel (x - 8, y) tells the most about a pixel.
+TBilevel RowPeriodEight(int width, int height, uint32_t seed)
+{
+    TBilevel img = MakeFilled(width, height, false);
+    std::mt19937 rng(seed);
+    for (int y = 0; y < height; ++y) {
+        const unsigned pattern = rng() & 0xFF;
+        for (int x = 0; x < width; ++x)
+            img.Set(x, y, bool((pattern >> (x % 8)) & 1) != (rng() % 40 == 0));
+    }
+    return img;
+}
+
+// Noise whose rows move three pixels right from one to the next, with one
+// pixel in 40 flipped: pixel (x - 3, y - 1) tells the most about a pixel.
+TBilevel DiagonalNoise(int width, int height, uint32_t seed)
+{
+    TBilevel img = MakeFilled(width, height, false);
+    std::mt19937 rng(seed);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool above = y > 0 && x >= 3 ? (img.Row(y - 1)[(x - 3) >> 3] >> (7 - ((x - 3) & 7))) & 1
+                                               : bool(rng() & 1);
+            img.Set(x, y, above != (rng() % 40 == 0));
+        }
+    return img;
+}
+
+} // namespace
+
+// Sets of adaptive pixels that the format allows, and nothing else.
+TEST(Jbig2GenericCoder, RejectsAdaptivePixelsTheTemplateForbids)
+{
+    const TJbig2AdaptivePixels standard = TJbig2GenericCoder::kStandardPixels;
+    const std::pair<int, int> forbidden[] = {
+        {0, 0}, {5, 0},   // the pixel coded and those after it, not decoded yet
+        {0, 1}, {-3, 2},  // rows below
+        {-1, 0}, {-4, 0}, // pixels of the template itself
+        {-2, -1}, {2, -1}, {0, -1}, {-1, -2}, {1, -2},
+    };
+    for (const auto& [x, y] : forbidden) {
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(::testing::Message() << "pixel " << k + 1 << " at (" << x << ", " << y << ")");
+            TJbig2AdaptivePixels pixels = standard;
+            pixels[std::size_t(2 * k)] = int8_t(x);
+            pixels[std::size_t(2 * k + 1)] = int8_t(y);
+            EXPECT_THROW(TJbig2GenericCoder{pixels}, EVelmaroError);
+        }
+    }
+    for (const TJbig2AdaptivePixels& allowed :
+         {TJbig2AdaptivePixels{-128, 0, 127, -1, -128, -128, 127, -128}, TJbig2AdaptivePixels{-5, 0, 3, -2, -2, -2, 0, -3}})
+        EXPECT_EQ(TJbig2GenericCoder(allowed).AdaptivePixels(), allowed);
+}
+
+// Every fixture coded generic with each candidate set of adaptive pixels and
+// with a few other sets (one tried on the corpus for dense text, one
+// reaching three rows up, and the farthest the format allows: 128 rows up
+// and 128 pixels to either side, past both edges of every fixture), read
+// back by jbig2dec and Poppler. The set is written into the region header,
+// and the coder must have used it: a decoder reading the header's pixels
+// would decode anything else into other pixels.
+TEST(Jbig2RoundTrip, AdaptivePixelSetsDecodeIdentically)
+{
+    REQUIRE_JBIG2DEC();
+    const bool poppler = HavePdfimages();
+    std::vector<std::pair<std::string, TJbig2AdaptivePixels>> sets;
+    for (std::size_t i = 0; i < TJbig2GenericCoder::kCandidatePixels.size(); ++i)
+        sets.push_back({"candidate " + std::to_string(i), TJbig2GenericCoder::kCandidatePixels[i]});
+    sets.push_back({"dense text", {5, -1, -8, 0, 4, -3, -4, -2}});
+    sets.push_back({"three rows up", {-5, 0, 3, -2, -2, -2, 0, -3}});
+    sets.push_back({"farthest", {-128, 0, 127, -1, -128, -128, 127, -128}});
+    const std::vector<TFixture> fixtures = {
+        {"all white", MakeFilled(100, 50, false)},
+        {"all black", MakeFilled(64, 150, true)},
+        {"1 pixel wide", MakeNoise(1, 140, 1)},
+        {"1 pixel high", MakeNoise(333, 1, 2)},
+        {"width 7", MakeNoise(7, 20, 3)},
+        {"width 33", MakeRunsImage(33, 30, 12, 5)},
+        {"width 2481, long runs", MakeRunsImage(2481, 24, 3000, 6)},
+        {"checkerboard", Checkerboard(51, 40)},
+        {"random noise", MakeNoise(301, 197, 7)},
+        {"short runs", MakeRunsImage(640, 200, 12, 8)},
+        {"sparse dots", SparseDots(701, 40, 9)},
+        {"text", RenderText(kPageOne, 901, 260, 28)},
+    };
+    for (const auto& [setName, pixels] : sets) {
+        for (const TFixture& f : fixtures) {
+            SCOPED_TRACE(::testing::Message() << setName << ", " << f.name);
+            const std::vector<uint8_t> stream = TJbig2Encoder::EncodeGeneric(AsJbig2(f.image), SIZE_MAX, pixels);
+            EXPECT_EQ(GenericRegionPixels(stream), AsInts(pixels));
+            ExpectDecodesToPages({{}, {stream}}, {f.image});
+            if (poppler)
+                ExpectPopplerDecodesTo({}, stream, f.image);
+        }
+    }
+}
+
+// A page coded generic takes the candidate set that suits it, judged from
+// its sample bands: the second candidate reads pixel (x - 8, y), the
+// standard set pixel (x - 3, y - 1).
+TEST(Jbig2Encoder, GenericPageTakesTheAdaptivePixelsThatSuitIt)
+{
+    REQUIRE_JBIG2DEC();
+    ASSERT_EQ(TJbig2GenericCoder::kCandidatePixels[1][0], -8);
+    ASSERT_EQ(TJbig2GenericCoder::kCandidatePixels[1][1], 0);
+    const struct {
+        const char* name;
+        TBilevel page;
+        TJbig2AdaptivePixels expected;
+    } cases[] = {
+        {"rows repeating every 8 pixels", RowPeriodEight(600, 640, 3), TJbig2GenericCoder::kCandidatePixels[1]},
+        {"rows moving 3 pixels", DiagonalNoise(600, 640, 4), TJbig2GenericCoder::kStandardPixels},
+        // Too low to be sampled.
+        {"rows repeating, low page", RowPeriodEight(600, 300, 5), TJbig2GenericCoder::kStandardPixels},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TJbig2Output out = Encode({c.page}, false);
+        ASSERT_EQ(out.pages.size(), 1u);
+        EXPECT_EQ(GenericRegionPixels(out.pages[0]), AsInts(c.expected));
+        ExpectDecodesToPages(out, {c.page});
+    }
+    // The choice pays: the first page is smaller than with the standard set.
+    const TBilevel periodic = RowPeriodEight(600, 640, 3);
+    EXPECT_LT(Encode({periodic}, false).pages[0].size(),
+              TJbig2Encoder::EncodeGeneric(AsJbig2(periodic)).size() * 9 / 10);
 }
 
 namespace {
