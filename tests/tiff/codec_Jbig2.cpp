@@ -211,6 +211,24 @@ int TextRegionFlags(const std::vector<uint8_t>& s)
     return -1;
 }
 
+// How many instances the stream's text region places; -1 without one.
+int TextRegionInstances(const std::vector<uint8_t>& s)
+{
+    for (const TSegment& segment : Segments(s)) {
+        if (segment.type != 6 || segment.data.size() < 19)
+            continue;
+        const int flags = segment.data[17] << 8 | segment.data[18];
+        // Four bytes of refinement adaptive pixels follow the flags with
+        // refinement template 0.
+        const std::size_t at = (flags & 0x0002) && !(flags & 0x8000) ? 23 : 19;
+        if (segment.data.size() < at + 4)
+            return -1;
+        return int(uint32_t(segment.data[at]) << 24 | uint32_t(segment.data[at + 1]) << 16 |
+                   uint32_t(segment.data[at + 2]) << 8 | segment.data[at + 3]);
+    }
+    return -1;
+}
+
 TBilevel Checkerboard(int width, int height)
 {
     TBilevel img = MakeFilled(width, height, false);
@@ -866,4 +884,31 @@ TEST(Jbig2RoundTrip, NearMatchesOfOtherSizesDecodeIdentically)
         EXPECT_TRUE(TextRegionFlags(out.pages[0]) & 0x0002) << "no refinement";
         ExpectBothDecodeTo(out, page);
     }
+}
+
+// A glyph met once that differs from a repeated one by more than the margin
+// of a class but less than twice it (here a hole of about a fifth and a
+// quarter of its black pixels) is refined from that one's symbol rather than
+// left to the generic region: the text region places every blob.
+TEST(Jbig2RoundTrip, AGlyphMetOnceIsRefinedFromTheNearestSymbol)
+{
+    REQUIRE_JBIG2DEC();
+    TBilevel page = MakeFilled(260, 60, false);
+    const auto blob = [&](int left, bool hole) {
+        for (int y = 0; y < 33; ++y)
+            for (int x = 0; x < 25; ++x)
+                if ((x - 12) * (x - 12) * 256 + (y - 16) * (y - 16) * 144 <= 144 * 256 &&
+                    !(hole && x >= 8 && x < 16 && y >= 9 && y < 23))
+                    page.Set(left + x, 12 + y, true);
+    };
+    for (int i = 0; i < 5; ++i)
+        blob(5 + 40 * i, false);
+    blob(205, true);
+    TJbig2Encoder::TOptions options;
+    options.keepSymbolCoding = true;
+    const TJbig2Output out = Encode({page}, options);
+    EXPECT_EQ(SegmentTypes(out.pages[0]), (std::vector<int>{48, 0, 6})) << "a blob left to a generic region";
+    EXPECT_EQ(TextRegionInstances(out.pages[0]), 6);
+    EXPECT_TRUE(TextRegionFlags(out.pages[0]) & 0x0002) << "no refinement";
+    ExpectBothDecodeTo(out, page);
 }

@@ -60,14 +60,10 @@ std::size_t TJbig2Classifier::Distance(const TShape& s, const uint64_t* rows, in
     return d;
 }
 
-TJbig2Classifier::TMatch TJbig2Classifier::Add(const TJbig2Bitmap& bitmap, bool alone)
+TJbig2Classifier::TMatch TJbig2Classifier::Nearest(const TJbig2Bitmap& bitmap, std::size_t black)
 {
     const int w = bitmap.Width();
     const int h = bitmap.Height();
-    const std::size_t black = bitmap.CountBlack();
-    if (w > 64 || black < kMinBlack)
-        return {FClasses++, 0, 0};
-
     // The rows as 64-bit words, the first pixel in the top bit.
     FWork.assign(std::size_t(h), 0);
     for (int y = 0; y < h; ++y)
@@ -79,7 +75,7 @@ TJbig2Classifier::TMatch TJbig2Classifier::Add(const TJbig2Bitmap& bitmap, bool 
     std::size_t best = limit + 1;
     const TShape* found = nullptr;
     // Sizes nearest first; a budget of distances for all of them together.
-    int budget = alone ? 0 : kCandidates;
+    int budget = kCandidates;
     for (const auto& [dw, dh] : kSizeOrder) {
         if (budget <= 0)
             break;
@@ -108,23 +104,47 @@ TJbig2Classifier::TMatch TJbig2Classifier::Add(const TJbig2Bitmap& bitmap, bool 
             }
         }
     }
-    if (found) {
-        const int cx = TJbig2RefinementCoder::FloorHalf(w - found->width);
-        const int cy = TJbig2RefinementCoder::FloorHalf(h - found->height);
-        int bx = cx, by = cy;
-        for (int oy = cy - 1; oy <= cy + 1; ++oy) {
-            for (int ox = cx - 1; ox <= cx + 1; ++ox) {
-                if (ox == cx && oy == cy)
-                    continue;
-                const std::size_t d = Distance(*found, FWork.data(), w, h, ox, oy, best - 1);
-                if (d < best) {
-                    best = d;
-                    bx = ox;
-                    by = oy;
-                }
+    if (!found)
+        return {-1, 0, 0};
+    const int cx = TJbig2RefinementCoder::FloorHalf(w - found->width);
+    const int cy = TJbig2RefinementCoder::FloorHalf(h - found->height);
+    int bx = cx, by = cy;
+    for (int oy = cy - 1; oy <= cy + 1; ++oy) {
+        for (int ox = cx - 1; ox <= cx + 1; ++ox) {
+            if (ox == cx && oy == cy)
+                continue;
+            const std::size_t d = Distance(*found, FWork.data(), w, h, ox, oy, best - 1);
+            if (d < best) {
+                best = d;
+                bx = ox;
+                by = oy;
             }
         }
-        return {found->cls, bx, by};
+    }
+    return {found->cls, bx, by};
+}
+
+TJbig2Classifier::TMatch TJbig2Classifier::Find(const TJbig2Bitmap& bitmap)
+{
+    const std::size_t black = bitmap.CountBlack();
+    if (bitmap.Width() > 64 || black < kMinBlack)
+        return {-1, 0, 0};
+    return Nearest(bitmap, black);
+}
+
+TJbig2Classifier::TMatch TJbig2Classifier::Add(const TJbig2Bitmap& bitmap, bool alone)
+{
+    const int w = bitmap.Width();
+    const int h = bitmap.Height();
+    const std::size_t black = bitmap.CountBlack();
+    if (w > 64 || black < kMinBlack)
+        return {FClasses++, 0, 0};
+    if (alone) {
+        FWork.assign(std::size_t(h), 0);
+        for (int y = 0; y < h; ++y)
+            FWork[std::size_t(y)] = TJbig2Bitmap::Word(bitmap.Row(y), bitmap.Stride());
+    } else if (const TMatch m = Nearest(bitmap, black); m.cls >= 0) {
+        return m;
     }
 
     const int cls = FClasses++;

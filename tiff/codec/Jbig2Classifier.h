@@ -7,7 +7,7 @@
 //
 // Contract: Add() takes each distinct bitmap once, in the order they are
 // met, and tells which class it joins and where the class's first bitmap
-// lies over it. Bitmaps wider than 64 pixels, or with fewer than
+// lies over it; Find() asks the same without adding. Bitmaps wider than 64 pixels, or with fewer than
 // kMinBlack black pixels, always start a class of their own.
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +36,9 @@ public:
 
     // `alone`: the bitmap starts a class of its own whatever it is near.
     TMatch Add(const TJbig2Bitmap& bitmap, bool alone = false);
+    // The class the bitmap would join, without adding it; cls is -1 when it
+    // would start one of its own.
+    TMatch Find(const TJbig2Bitmap& bitmap);
     int Classes() const { return FClasses; }
 
 private:
@@ -50,6 +53,9 @@ private:
     // the w x h bitmap whose rows are `rows`; stops once past `limit`.
     std::size_t Distance(const TShape& s, const uint64_t* rows, int w, int h, int ox, int oy,
                          std::size_t limit) const;
+    // The nearest shape's class within the margin (cls -1 for none), the
+    // bitmap's rows left in FWork.
+    TMatch Nearest(const TJbig2Bitmap& bitmap, std::size_t black);
 
     int FPercent;
     int FClasses = 0;

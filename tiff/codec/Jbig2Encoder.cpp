@@ -198,6 +198,37 @@ void TJbig2Encoder::TState::Classify(int matchPercent)
         symbols[std::size_t(m.cls)].instances += c.instances;
         members[std::size_t(m.cls)].push_back(i);
     }
+    // A bitmap met once that joined no class (a glyph grown into specks of
+    // a screened background, a smudged one) gets a second chance: the
+    // nearest symbol of two or more instances within twice the margin. Its
+    // refinement from there still costs less than coding it as part of the
+    // generic region, where it would otherwise go.
+    TJbig2Classifier repeated(2 * matchPercent);
+    std::vector<int> symbolOfClass; // the symbol each class of `repeated` stands for
+    for (std::size_t k = 0; k < symbols.size(); ++k) {
+        if (symbols[k].instances < 2)
+            continue;
+        repeated.Add(classes[std::size_t(symbols[k].cls)].bitmap, true);
+        symbolOfClass.resize(std::size_t(repeated.Classes()), -1);
+        symbolOfClass.back() = int(k);
+    }
+    for (std::size_t k = 0; k < symbols.size() && !symbolOfClass.empty(); ++k) {
+        if (symbols[k].instances != 1)
+            continue;
+        const int i = members[k].front();
+        TClass& c = classes[std::size_t(i)];
+        const TJbig2Classifier::TMatch m = repeated.Find(c.bitmap);
+        if (m.cls < 0 || symbolOfClass[std::size_t(m.cls)] < 0)
+            continue;
+        const int to = symbolOfClass[std::size_t(m.cls)];
+        c.symbol = to;
+        c.dx = m.dx;
+        c.dy = m.dy;
+        ++symbols[std::size_t(to)].instances;
+        members[std::size_t(to)].push_back(i);
+        symbols[k].instances = 0;
+        members[k].clear();
+    }
     // A class of bitmaps that each occur once or twice (scanned glyphs)
     // gets the pixels most of them agree on as its symbol: each member is
     // then about as close to it as it can be.

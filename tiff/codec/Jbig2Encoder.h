@@ -13,7 +13,9 @@
 //    a symbol (its most frequent bitmap, or for a class of bitmaps met once
 //    or twice each the pixels most of them agree on), and every instance
 //    that is not that bitmap pixel for pixel is refinement-coded against
-//    it, so each glyph is placed exactly. Symbols used on two or more pages
+//    it, so each glyph is placed exactly. A bitmap met once that joins no
+//    class is refined from the nearest symbol within twice the margin, when
+//    there is one. Symbols used on two or more pages
 //    go to the globals' dictionary, the others to their page's. A page's
 //    text region places them and a generic region holds every other pixel.
 //    Symbols are tried only on pages where the symbols' pixels are a tenth
