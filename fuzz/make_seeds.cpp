@@ -134,7 +134,8 @@ void WritePageSelections(const fs::path& dir)
     for (const auto& [name, text] : args) SaveText(dir / (std::string(name) + ".args"), text);
 }
 
-// The writer fuzzers draw sizes and records from bytes: any bytes will do.
+// The writer and JBIG2 fuzzers draw sizes, records and glyphs from bytes:
+// any bytes will do.
 void WriteWriterSeeds(const fs::path& dir)
 {
     for (int seed = 0; seed < 4; ++seed) {
@@ -171,11 +172,13 @@ int main(int argc, char** argv)
         if (kind) fs::copy_file(e.path(), dir / kind / e.path().filename(), fs::copy_options::overwrite_existing);
     }
     fs::remove_all(all);
-    for (const char* kind : {"params", "language", "pages", "tiffwriter", "pdfwriter"}) fs::create_directories(dir / kind);
+    for (const char* kind : {"params", "language", "pages", "tiffwriter", "pdfwriter", "jbig2"})
+        fs::create_directories(dir / kind);
     WriteSettings(dir / "params");
     WriteLanguageFiles(dir / "language");
     WritePageSelections(dir / "pages");
     WriteWriterSeeds(dir / "tiffwriter");
     WriteWriterSeeds(dir / "pdfwriter");
+    WriteWriterSeeds(dir / "jbig2");
     return 0;
 }

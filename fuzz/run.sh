@@ -3,7 +3,8 @@
 # scripts/test-sanitize.sh runs the tests in), makes their seed files and
 # runs each one: the page sources (tiff, jpeg, png, bmp, pdf), the settings
 # and language files (params, language), the command line's page selections
-# (pages) and the TIFF and PDF writers (tiffwriter, pdfwriter).
+# (pages), the TIFF and PDF writers (tiffwriter, pdfwriter) and the JBIG2
+# encoder against jbig2dec (jbig2).
 #
 #   bash fuzz/run.sh              a short run from a fixed seed, the same
 #                                 inputs every time (CI, about two minutes)
@@ -30,8 +31,8 @@ mkdir -p "$build/findings"
 # Inputs per fuzzer in the short run: the slow ones (a file written and read
 # back, or Poppler rendering) get fewer.
 declare -A runs=([tiff]=4000 [jpeg]=4000 [png]=4000 [bmp]=3000 [pdf]=200 [params]=300 [language]=2000
-                 [pages]=6000 [tiffwriter]=600 [pdfwriter]=200)
-kinds=(tiff jpeg png bmp pdf params language pages tiffwriter pdfwriter)
+                 [pages]=6000 [tiffwriter]=600 [pdfwriter]=200 [jbig2]=5000)
+kinds=(tiff jpeg png bmp pdf params language pages tiffwriter pdfwriter jbig2)
 seconds=
 if [ $# -ge 1 ]; then
   seconds=$1

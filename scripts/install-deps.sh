@@ -19,7 +19,7 @@ packages=(
   openssl file
   dpkg-dev lintian desktop-file-utils appstream
   qpdf poppler-utils libtiff-tools ghostscript mupdf-tools img2pdf
-  jbig2dec djvulibre-bin jbigkit-bin
+  jbig2dec libjbig2dec0-dev djvulibre-bin jbigkit-bin
   ocrmypdf
   imagemagick
   fonts-dejavu-core
