@@ -213,6 +213,7 @@ TJbig2Output EncodeJbig2(const std::vector<TBilevel>& pages, bool symbols)
 {
     TJbig2Encoder::TOptions options;
     options.symbols = symbols;
+    options.threads = 1; // the time measured is the calling thread's
     TJbig2Encoder enc(options);
     for (const TBilevel& p : pages)
         enc.AddPage(p.width, p.height, p.bits.data(), p.RowBytes());

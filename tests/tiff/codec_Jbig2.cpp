@@ -517,6 +517,14 @@ TEST(Jbig2RoundTrip, SymbolsOnSeveralPagesGoToTheGlobals)
     EXPECT_LT(together, apart);
     // Noise gains nothing from symbols: its page is one generic region.
     EXPECT_EQ(SegmentTypes(out.pages[2]), (std::vector<int>{48, 38}));
+    // The pages are coded side by side; the streams do not depend on how.
+    for (int threads : {1, 3}) {
+        TJbig2Encoder::TOptions options;
+        options.threads = threads;
+        const TJbig2Output again = Encode(pages, options);
+        EXPECT_EQ(again.globals, out.globals) << threads << " threads";
+        EXPECT_EQ(again.pages, out.pages) << threads << " threads";
+    }
 }
 
 // Every bilevel page of the scan corpus, each document coded as one (the

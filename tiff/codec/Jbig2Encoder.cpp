@@ -1,9 +1,12 @@
 #include "Jbig2Encoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
+#include <exception>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include "Jbig2ArithEncoder.h"
@@ -356,10 +359,36 @@ TJbig2Output TJbig2Encoder::Finish()
         w.Write(kGlobalDictionary, TJbig2SegmentWriter::SymbolDictionary, {}, 0,
                 TJbig2SymbolCoder::DictionaryData(shared));
     }
-    for (std::size_t p = 0; p < st.pages.size(); ++p) {
-        out.pages.push_back(EncodePage(p, globalIndex, shared));
-        st.pages[p] = {}; // done with its pixels
+    // The pages are coded apart from here on, on as many threads as there
+    // are pages and processors: each reads the classes and symbols and
+    // changes only its own page.
+    const std::size_t count = st.pages.size();
+    out.pages.resize(count);
+    const std::size_t threads =
+        std::min<std::size_t>(count, FOptions.threads > 0 ? std::size_t(FOptions.threads)
+                                                           : std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<std::size_t> next{0};
+    std::vector<std::exception_ptr> errors(threads);
+    const auto work = [&](std::size_t worker) {
+        try {
+            for (std::size_t p; (p = next++) < count;) {
+                out.pages[p] = EncodePage(p, globalIndex, shared);
+                st.pages[p] = {}; // done with its pixels
+            }
+        } catch (...) {
+            errors[worker] = std::current_exception();
+            next = count; // the others stop after their page
+        }
+    };
+    {
+        std::vector<std::jthread> pool;
+        for (std::size_t i = 1; i < threads; ++i)
+            pool.emplace_back(work, i);
+        work(0);
     }
+    for (const std::exception_ptr& e : errors)
+        if (e)
+            std::rethrow_exception(e);
     return out;
 }
 

@@ -27,6 +27,8 @@
 //  - A page of 512 rows or more that is coded generic as a whole takes the
 //    adaptive pixels (TJbig2GenericCoder::kCandidatePixels) whose four
 //    bands code smallest; other generic regions take the standard ones.
+//  - Finish() codes the pages side by side on up to one thread per
+//    processor (TOptions::threads); the encoder itself is for one thread.
 //  - Bad arguments (empty page, short stride) throw EVelmaroError. The pages
 //    are held until Finish(), about a byte per eight pixels each.
 #include <cstddef>
@@ -52,6 +54,9 @@ public:
         // Keeps a page's symbol coding even where coding the whole page
         // generic would be smaller (to check how decoders read symbols).
         bool keepSymbolCoding = false;
+        // Threads that code the pages in Finish(); 0: one per processor.
+        // The streams are the same whatever the number.
+        int threads = 0;
     };
 
     TJbig2Encoder();
