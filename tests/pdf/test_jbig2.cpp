@@ -3,20 +3,13 @@
 // bitmap it was made of, pdfimages names each image's encoding, and qpdf
 // finds the structure sound. Batches share a globals stream; a page that
 // JBIG2 would make larger than Group 4 is stored as Group 4 and logged.
-// Generic regions coded with other adaptive pixels than the standard ones
-// are drawn from a PDF of their own.
-#include "Jbig2Encoder.h"
-#include "Jbig2GenericCoder.h"
 #include "PdfFixtures.h"
 #include "PdfRenderers.h"
-#include "PdfSkeleton.h"
 #include "PdfTestSupport.h"
 #include "TIEPDFBuilder.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <functional>
 #include <random>
 #include <regex>
 #include <set>
@@ -257,71 +250,4 @@ TEST(Jbig2Pdf, CorpusBilevelPagesRenderToTheirPixels)
     }
     g4.SaveToFile(dir / "g4.pdf");
     EXPECT_LT(fs::file_size(pdf.path), fs::file_size(dir / "g4.pdf"));
-}
-
-namespace {
-
-// A one-page PDF drawing one JBIG2 page stream (no globals) at one pixel a point.
-std::string Jbig2StreamPdf(const std::vector<uint8_t>& stream, int width, int height)
-{
-    const std::string w = std::to_string(width);
-    const std::string h = std::to_string(height);
-    const std::string content = "q " + w + " 0 0 " + h + " 0 0 cm /Im1 Do Q";
-    return PdfWithObjects({
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + w + " " + h +
-            "] /Resources << /XObject << /Im1 4 0 R >> >> /Contents 5 0 R >>",
-        "<< /Type /XObject /Subtype /Image /Width " + w + " /Height " + h +
-            " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode /Length " +
-            std::to_string(stream.size()) + " >>\nstream\n" + std::string(stream.begin(), stream.end()) +
-            "\nendstream",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-    });
-}
-
-} // namespace
-
-// Generic regions coded with each candidate set of adaptive pixels, and with
-// sets reaching three rows up and as far as the format allows (128 rows up,
-// 128 pixels to either side: past both edges of these pages), drawn by
-// Poppler, Ghostscript and MuPDF exactly as the bitmap they were made of.
-TEST(Jbig2Pdf, AdaptivePixelSetsRenderToTheirPixels)
-{
-    std::mt19937 rng(11);
-    std::vector<bool> noise(203 * 150);
-    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = rng() % 3 == 0;
-    struct TCase {
-        const char* name;
-        std::function<bool(int, int)> black;
-        int width;
-        int height;
-    };
-    const TIEBitmap text = TextPage(403, 301, 3);
-    const TCase cases[] = {
-        {"text, width not a multiple of 8", [&](int x, int y) { return !text.GetBit(x, y); }, 403, 301},
-        {"noise", [&](int x, int y) { return bool(noise[std::size_t(y * 203 + x)]); }, 203, 150},
-        {"one pixel wide", [](int, int y) { return y % 3 != 1; }, 1, 200},
-        {"all black", [](int, int) { return true; }, 130, 140},
-    };
-    std::vector<TJbig2AdaptivePixels> sets(TJbig2GenericCoder::kCandidatePixels.begin(),
-                                           TJbig2GenericCoder::kCandidatePixels.end());
-    sets.push_back({5, -1, -8, 0, 4, -3, -4, -2});
-    sets.push_back({-5, 0, 3, -2, -2, -2, 0, -3});
-    sets.push_back({-128, 0, 127, -1, -128, -128, 127, -128});
-    for (const TCase& c : cases) {
-        const TIEBitmap page = Page(c.width, c.height, c.black);
-        TJbig2Bitmap bits(c.width, c.height);
-        for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x)
-                if (c.black(x, y)) bits.Set(x, y);
-        for (std::size_t i = 0; i < sets.size(); ++i) {
-            SCOPED_TRACE(::testing::Message() << c.name << ", set " << i);
-            TempDir dir;
-            const std::vector<uint8_t> stream = TJbig2Encoder::EncodeGeneric(bits, SIZE_MAX, sets[i]);
-            const std::string pdf = Jbig2StreamPdf(stream, c.width, c.height);
-            std::ofstream(dir / "p.pdf", std::ios::binary).write(pdf.data(), std::streamsize(pdf.size()));
-            ExpectRenderedExactly(dir, dir / "p.pdf", page, false);
-        }
-    }
 }

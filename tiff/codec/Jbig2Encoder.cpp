@@ -32,17 +32,17 @@ uint64_t BitmapHash(const TJbig2Bitmap& b)
     return std::hash<std::string_view>{}(bytes) ^ (uint64_t(b.Width()) << 40) ^ (uint64_t(b.Height()) << 20);
 }
 
-// The region of w x h pixels of `page` at (x, y), coded with the adaptive
-// pixels `pixels`; empty when the coded region would pass `limit` bytes.
+// The region of w x h pixels of `page` at (x, y); empty when the coded
+// region would pass `limit` bytes.
 std::vector<uint8_t> GenericRegionData(const TJbig2Bitmap& page, int x, int y, int w, int h,
-                                       const TJbig2AdaptivePixels& pixels, std::size_t limit = SIZE_MAX)
+                                       std::size_t limit = SIZE_MAX)
 {
     std::vector<uint8_t> d;
     TJbig2SegmentWriter::PutRegionInfo(d, w, h, x, y);
     d.push_back(0x08); // arithmetic, template 0, typical prediction on
-    d.insert(d.end(), pixels.begin(), pixels.end());
+    d.insert(d.end(), TJbig2GenericCoder::kAdaptivePixels, TJbig2GenericCoder::kAdaptivePixels + 8);
     TJbig2ArithEncoder coder;
-    TJbig2GenericCoder generic(pixels);
+    TJbig2GenericCoder generic;
     if (!generic.EncodeWindow(coder, page, x, y, w, h, true, limit))
         return {};
     const std::vector<uint8_t> coded = coder.Finish();
@@ -50,50 +50,31 @@ std::vector<uint8_t> GenericRegionData(const TJbig2Bitmap& page, int x, int y, i
     return d;
 }
 
-// Windows at least this high are sampled in bands before being coded
-// generic; lower ones are coded with the standard adaptive pixels.
+// Pages at least this high are sampled in bands before being coded generic.
 constexpr int kSampleMinHeight = 512;
-constexpr int kSampleBands = 4; // of a thirty-second of the window each
+constexpr int kSampleBands = 4; // of a thirty-second of the page each
 // Symbol coding is kept without trying generic coding below this share (in
 // percent) of the generic size the bands promise.
 constexpr std::size_t kSampleMargin = 85;
 
-// About how many bytes the w x h window at (x, y) takes coded generic with
-// `pixels`, judged from a few bands of it (h must be kSampleMinHeight or
-// more).
-std::size_t SampleGeneric(const TJbig2Bitmap& page, int x, int y, int w, int h, const TJbig2AdaptivePixels& pixels)
+// Whether `bytes` is clearly less than the page's generic coding would take,
+// judged from a few bands of it coded generic.
+bool WellUnderGeneric(const TJbig2Bitmap& page, std::size_t bytes)
 {
+    if (page.Height() < kSampleMinHeight)
+        return false;
     // The bands share their contexts, as one region would, so that what
     // the contexts take to learn is not counted once per band.
-    const int bandHeight = h / (kSampleBands * 8);
+    const int bandHeight = page.Height() / (kSampleBands * 8);
     TJbig2ArithEncoder coder;
-    TJbig2GenericCoder generic(pixels);
+    TJbig2GenericCoder generic;
     for (int i = 0; i < kSampleBands; ++i) {
-        const int top = (2 * i + 1) * h / (kSampleBands * 2) - bandHeight / 2;
-        generic.EncodeWindow(coder, page, x, y + top, w, bandHeight, true);
+        const int top = (2 * i + 1) * page.Height() / (kSampleBands * 2) - bandHeight / 2;
+        generic.EncodeWindow(coder, page, 0, top, page.Width(), bandHeight, true);
     }
-    return coder.Finish().size() * std::size_t(h) / std::size_t(kSampleBands * bandHeight);
-}
-
-// The candidate adaptive pixels whose sample bands of the window code
-// smallest; `standard` is what the standard ones take for them when that is
-// known already (0: not known). Low windows keep the standard pixels.
-TJbig2AdaptivePixels ChooseAdaptivePixels(const TJbig2Bitmap& page, int x, int y, int w, int h,
-                                          std::size_t standard = 0)
-{
-    const auto& candidates = TJbig2GenericCoder::kCandidatePixels;
-    if (h < kSampleMinHeight)
-        return candidates[0];
-    std::size_t best = standard > 0 ? standard : SampleGeneric(page, x, y, w, h, candidates[0]);
-    std::size_t chosen = 0;
-    for (std::size_t i = 1; i < candidates.size(); ++i) {
-        const std::size_t bytes = SampleGeneric(page, x, y, w, h, candidates[i]);
-        if (bytes < best) {
-            best = bytes;
-            chosen = i;
-        }
-    }
-    return candidates[chosen];
+    const std::size_t sampled = coder.Finish().size();
+    const std::size_t promised = sampled * std::size_t(page.Height()) / std::size_t(kSampleBands * bandHeight);
+    return bytes * 100 < promised * kSampleMargin;
 }
 
 // Symbols sorted the way a dictionary codes them: by height, then width.
@@ -301,10 +282,9 @@ void TJbig2Encoder::AddPage(int width, int height, const uint8_t* rows, std::siz
     FState->pages.push_back(std::move(page));
 }
 
-std::vector<uint8_t> TJbig2Encoder::EncodeGeneric(const TJbig2Bitmap& page, std::size_t limit,
-                                                  const TJbig2AdaptivePixels& pixels)
+std::vector<uint8_t> TJbig2Encoder::EncodeGeneric(const TJbig2Bitmap& page, std::size_t limit)
 {
-    std::vector<uint8_t> region = GenericRegionData(page, 0, 0, page.Width(), page.Height(), pixels, limit);
+    std::vector<uint8_t> region = GenericRegionData(page, 0, 0, page.Width(), page.Height(), limit);
     if (region.empty())
         return {};
     std::vector<uint8_t> out;
@@ -427,8 +407,7 @@ std::vector<uint8_t> TJbig2Encoder::EncodePage(std::size_t index, const std::vec
     // Where the saving is a small part of the page (a picture, noise),
     // symbol coding cannot pay for its placements and is not tried.
     if (placed == 0 || (placed - defined) * kMinSavedShare < page.black)
-        return EncodeGeneric(page.bitmap, SIZE_MAX,
-                             ChooseAdaptivePixels(page.bitmap, 0, 0, page.bitmap.Width(), page.bitmap.Height()));
+        return EncodeGeneric(page.bitmap);
 
     std::stable_sort(local.begin(), local.end(),
                      [&](int a, int b) { return SymbolOrder(&st.SymbolBitmap(a), &st.SymbolBitmap(b)); });
@@ -483,12 +462,9 @@ std::vector<uint8_t> TJbig2Encoder::EncodePage(std::size_t index, const std::vec
                                               FOptions.refinementTemplate));
     int x, y, rw, rh;
     residual.BlackBounds(x, y, rw, rh);
-    // What the symbols leave is sparse: sampling it with each set of
-    // adaptive pixels cost more time than the choice saved bytes on the
-    // bench documents, so it keeps the standard set.
     if (rw > 0) {
         w.Write(number++, TJbig2SegmentWriter::ImmediateGenericRegion, {}, 1,
-                GenericRegionData(residual, x, y, rw, rh, TJbig2GenericCoder::kStandardPixels));
+                GenericRegionData(residual, x, y, rw, rh));
     }
     for (const TState::TPlacement& pl : page.placements)
         if (isSymbol(symbolOf(pl)))
@@ -498,18 +474,8 @@ std::vector<uint8_t> TJbig2Encoder::EncodePage(std::size_t index, const std::vec
     // away would cost about as much again as the symbol coding, so a few
     // bands are coded first, and when the symbols come well under what they
     // promise for the page, generic coding is not tried.
-    if (FOptions.keepSymbolCoding)
+    if (FOptions.keepSymbolCoding || WellUnderGeneric(page.bitmap, out.size()))
         return out;
-    const int width = page.bitmap.Width();
-    const int height = page.bitmap.Height();
-    std::size_t standard = 0;
-    if (height >= kSampleMinHeight) {
-        standard = SampleGeneric(page.bitmap, 0, 0, width, height, TJbig2GenericCoder::kStandardPixels);
-        if (out.size() * 100 < standard * kSampleMargin)
-            return out;
-    }
-    // Generic coding is tried, with the adaptive pixels that suit the page.
-    const TJbig2AdaptivePixels pixels = ChooseAdaptivePixels(page.bitmap, 0, 0, width, height, standard);
-    std::vector<uint8_t> generic = EncodeGeneric(page.bitmap, out.size(), pixels);
+    std::vector<uint8_t> generic = EncodeGeneric(page.bitmap, out.size());
     return !generic.empty() && generic.size() < out.size() ? generic : out;
 }

@@ -24,9 +24,6 @@
 //    are first coded generic in four bands (an eighth of the page); where
 //    the symbol coding is under 85 % of what those promise for the page,
 //    it is kept without the whole page being coded generic.
-//  - A page of 512 rows or more that is coded generic as a whole takes the
-//    adaptive pixels (TJbig2GenericCoder::kCandidatePixels) whose four
-//    bands code smallest; other generic regions take the standard ones.
 //  - Finish() codes the pages side by side on up to one thread per
 //    processor (TOptions::threads); the encoder itself is for one thread.
 //  - Bad arguments (empty page, short stride) throw EVelmaroError. The pages
@@ -37,7 +34,6 @@
 #include <vector>
 
 #include "Jbig2Bitmap.h"
-#include "Jbig2GenericCoder.h"
 
 struct TJbig2Output {
     std::vector<uint8_t> globals; // empty when no symbol is shared
@@ -66,11 +62,9 @@ public:
     void AddPage(int width, int height, const uint8_t* rows, std::size_t stride);
     TJbig2Output Finish();
 
-    // The stream of one page coded as a single generic region with the
-    // adaptive pixels `pixels`; empty when its coded data would pass `limit`
-    // bytes (coding stops there).
-    static std::vector<uint8_t> EncodeGeneric(const TJbig2Bitmap& page, std::size_t limit = SIZE_MAX,
-                                              const TJbig2AdaptivePixels& pixels = TJbig2GenericCoder::kStandardPixels);
+    // The stream of one page coded as a single generic region; empty when
+    // its coded data would pass `limit` bytes (coding stops there).
+    static std::vector<uint8_t> EncodeGeneric(const TJbig2Bitmap& page, std::size_t limit = SIZE_MAX);
 
 private:
     struct TState;

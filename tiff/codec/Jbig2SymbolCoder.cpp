@@ -26,7 +26,7 @@ std::vector<uint8_t> TJbig2SymbolCoder::DictionaryData(const std::vector<const T
 {
     std::vector<uint8_t> d;
     TJbig2SegmentWriter::Put16(d, 0x0000); // arithmetic, no refinement, template 0
-    d.insert(d.end(), TJbig2GenericCoder::kStandardPixels.begin(), TJbig2GenericCoder::kStandardPixels.end());
+    d.insert(d.end(), TJbig2GenericCoder::kAdaptivePixels, TJbig2GenericCoder::kAdaptivePixels + 8);
     TJbig2SegmentWriter::Put32(d, uint32_t(symbols.size())); // exported
     TJbig2SegmentWriter::Put32(d, uint32_t(symbols.size())); // new
 
