@@ -60,14 +60,18 @@ std::size_t TJbig2Classifier::Distance(const TShape& s, const uint64_t* rows, in
     return d;
 }
 
+void TJbig2Classifier::LoadRows(const TJbig2Bitmap& bitmap)
+{
+    FWork.assign(std::size_t(bitmap.Height()), 0);
+    for (int y = 0; y < bitmap.Height(); ++y)
+        FWork[std::size_t(y)] = TJbig2Bitmap::Word(bitmap.Row(y), bitmap.Stride());
+}
+
 TJbig2Classifier::TMatch TJbig2Classifier::Nearest(const TJbig2Bitmap& bitmap, std::size_t black)
 {
     const int w = bitmap.Width();
     const int h = bitmap.Height();
-    // The rows as 64-bit words, the first pixel in the top bit.
-    FWork.assign(std::size_t(h), 0);
-    for (int y = 0; y < h; ++y)
-        FWork[std::size_t(y)] = TJbig2Bitmap::Word(bitmap.Row(y), bitmap.Stride());
+    LoadRows(bitmap);
 
     // The closest first bitmap of a class, the two centred; then the best
     // of the positions a pixel around that.
@@ -139,13 +143,10 @@ TJbig2Classifier::TMatch TJbig2Classifier::Add(const TJbig2Bitmap& bitmap, bool 
     const std::size_t black = bitmap.CountBlack();
     if (w > 64 || black < kMinBlack)
         return {FClasses++, 0, 0};
-    if (alone) {
-        FWork.assign(std::size_t(h), 0);
-        for (int y = 0; y < h; ++y)
-            FWork[std::size_t(y)] = TJbig2Bitmap::Word(bitmap.Row(y), bitmap.Stride());
-    } else if (const TMatch m = Nearest(bitmap, black); m.cls >= 0) {
+    if (alone)
+        LoadRows(bitmap);
+    else if (const TMatch m = Nearest(bitmap, black); m.cls >= 0)
         return m;
-    }
 
     const int cls = FClasses++;
     std::vector<std::pair<std::size_t, std::size_t>>& shapes = FBySize[SizeKey(w, h)];

@@ -7,8 +7,9 @@
 //
 // Contract: Add() takes each distinct bitmap once, in the order they are
 // met, and tells which class it joins and where the class's first bitmap
-// lies over it; Find() asks the same without adding. Bitmaps wider than 64 pixels, or with fewer than
-// kMinBlack black pixels, always start a class of their own.
+// lies over it; Find() asks the same without adding. Bitmaps wider than 64
+// pixels, or with fewer than kMinBlack black pixels, always start a class of
+// their own.
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -53,6 +54,8 @@ private:
     // the w x h bitmap whose rows are `rows`; stops once past `limit`.
     std::size_t Distance(const TShape& s, const uint64_t* rows, int w, int h, int ox, int oy,
                          std::size_t limit) const;
+    // The bitmap's rows into FWork as 64-bit words, the first pixel in the top bit.
+    void LoadRows(const TJbig2Bitmap& bitmap);
     // The nearest shape's class within the margin (cls -1 for none), the
     // bitmap's rows left in FWork.
     TMatch Nearest(const TJbig2Bitmap& bitmap, std::size_t black);

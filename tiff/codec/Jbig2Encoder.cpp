@@ -184,9 +184,9 @@ void TJbig2Encoder::TState::Classify(int matchPercent)
     }
     // A bitmap met once that joined no class (a glyph grown into specks of
     // a screened background, a smudged one) gets a second chance: the
-    // nearest symbol of two or more instances within twice the margin. Its
-    // refinement from there still costs less than coding it as part of the
-    // generic region, where it would otherwise go.
+    // nearest symbol of two or more instances within twice the margin.
+    // Refined from there it mostly codes smaller than in the generic region,
+    // where it would otherwise go (on the noisy scans measured).
     TJbig2Classifier repeated(2 * matchPercent);
     std::vector<int> symbolOfClass; // the symbol each class of `repeated` stands for
     for (std::size_t k = 0; k < symbols.size(); ++k) {
