@@ -81,8 +81,7 @@ TOcrPage TOcrEngine::Recognise(const TIEBitmap& bitmap, int pageNumber, const st
         if (!pix) throw std::bad_alloc();
         if (bitmap.DpiX > 0)
             pixSetResolution(pix.get(), bitmap.DpiX, bitmap.DpiY > 0 ? bitmap.DpiY : bitmap.DpiX);
-        rc = FReader->Read(pix.get(), bitmap.DpiX, &CancelRequested, const_cast<std::atomic<bool>*>(cancel),
-                                 page);
+        rc = FReader->Read(pix.get(), bitmap.DpiX, &CancelRequested, const_cast<std::atomic<bool>*>(cancel), page);
     } catch (const std::bad_alloc&) {
         page.Message = PageName(pageNumber) + ": not enough memory to read the text of the page (" +
                        std::to_string(page.Width) + " x " + std::to_string(page.Height) + " pixels)";

@@ -643,6 +643,15 @@ TBilevel ScannedText(const QStringList& lines, int width, int height, int pixelS
     return out;
 }
 
+// An upright ellipse of 25 x 33 pixels with its top-left corner at (left, top).
+void DrawBlob(TBilevel& page, int left, int top)
+{
+    for (int y = 0; y < 33; ++y)
+        for (int x = 0; x < 25; ++x)
+            if ((x - 12) * (x - 12) * 256 + (y - 16) * (y - 16) * 144 <= 144 * 256)
+                page.Set(left + x, top + y, true);
+}
+
 // Decoded alike by jbig2dec and by Poppler.
 void ExpectBothDecodeTo(const TJbig2Output& out, const TBilevel& page)
 {
@@ -687,12 +696,6 @@ TEST(Jbig2RoundTrip, NearMatchesOfOtherSizesDecodeIdentically)
 {
     REQUIRE_JBIG2DEC();
     TBilevel page = MakeFilled(520, 60, false);
-    const auto blob = [&](int left, int top) {
-        for (int y = 0; y < 33; ++y)
-            for (int x = 0; x < 25; ++x)
-                if ((x - 12) * (x - 12) * 256 + (y - 16) * (y - 16) * 144 <= 144 * 256)
-                    page.Set(left + x, top + y, true);
-    };
     const auto clearColumn = [&](int x, int top) {
         for (int y = top; y < top + 33; ++y)
             page.Set(x, y, false);
@@ -705,7 +708,7 @@ TEST(Jbig2RoundTrip, NearMatchesOfOtherSizesDecodeIdentically)
     const auto next = [&] {
         const int l = left;
         left += 40;
-        blob(l, 12);
+        DrawBlob(page, l, 12);
         return l;
     };
     next();                               // the symbol
@@ -746,16 +749,11 @@ TEST(Jbig2RoundTrip, AGlyphMetOnceIsRefinedFromTheNearestSymbol)
 {
     REQUIRE_JBIG2DEC();
     TBilevel page = MakeFilled(260, 60, false);
-    const auto blob = [&](int left, bool hole) {
-        for (int y = 0; y < 33; ++y)
-            for (int x = 0; x < 25; ++x)
-                if ((x - 12) * (x - 12) * 256 + (y - 16) * (y - 16) * 144 <= 144 * 256 &&
-                    !(hole && x >= 8 && x < 16 && y >= 9 && y < 23))
-                    page.Set(left + x, 12 + y, true);
-    };
-    for (int i = 0; i < 5; ++i)
-        blob(5 + 40 * i, false);
-    blob(205, true);
+    for (int i = 0; i < 6; ++i)
+        DrawBlob(page, 5 + 40 * i, 12);
+    for (int y = 9; y < 23; ++y) // the hole, in the last blob
+        for (int x = 8; x < 16; ++x)
+            page.Set(205 + x, 12 + y, false);
     TJbig2Encoder::TOptions options;
     options.keepSymbolCoding = true;
     const TJbig2Output out = Encode({page}, options);

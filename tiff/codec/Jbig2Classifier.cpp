@@ -131,7 +131,7 @@ TJbig2Classifier::TMatch TJbig2Classifier::Nearest(const TJbig2Bitmap& bitmap, s
 TJbig2Classifier::TMatch TJbig2Classifier::Find(const TJbig2Bitmap& bitmap)
 {
     const std::size_t black = bitmap.CountBlack();
-    if (bitmap.Width() > 64 || black < kMinBlack)
+    if (!Classable(bitmap.Width(), black))
         return {-1, 0, 0};
     return Nearest(bitmap, black);
 }
@@ -141,7 +141,7 @@ TJbig2Classifier::TMatch TJbig2Classifier::Add(const TJbig2Bitmap& bitmap, bool 
     const int w = bitmap.Width();
     const int h = bitmap.Height();
     const std::size_t black = bitmap.CountBlack();
-    if (w > 64 || black < kMinBlack)
+    if (!Classable(w, black))
         return {FClasses++, 0, 0};
     if (alone)
         LoadRows(bitmap);

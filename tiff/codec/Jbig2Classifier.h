@@ -54,6 +54,8 @@ private:
     // the w x h bitmap whose rows are `rows`; stops once past `limit`.
     std::size_t Distance(const TShape& s, const uint64_t* rows, int w, int h, int ox, int oy,
                          std::size_t limit) const;
+    // Whether a bitmap of this width and black count can join a class.
+    static bool Classable(int width, std::size_t black) { return width <= 64 && black >= kMinBlack; }
     // The bitmap's rows into FWork as 64-bit words, the first pixel in the top bit.
     void LoadRows(const TJbig2Bitmap& bitmap);
     // The nearest shape's class within the margin (cls -1 for none), the

@@ -192,9 +192,9 @@ void TJbig2Encoder::TState::Classify(int matchPercent)
     for (std::size_t k = 0; k < symbols.size(); ++k) {
         if (symbols[k].instances < 2)
             continue;
-        repeated.Add(classes[std::size_t(symbols[k].cls)].bitmap, true);
-        symbolOfClass.resize(std::size_t(repeated.Classes()), -1);
-        symbolOfClass.back() = int(k);
+        const int cls = repeated.Add(classes[std::size_t(symbols[k].cls)].bitmap, true).cls;
+        symbolOfClass.resize(std::size_t(cls) + 1, -1);
+        symbolOfClass[std::size_t(cls)] = int(k);
     }
     for (std::size_t k = 0; k < symbols.size() && !symbolOfClass.empty(); ++k) {
         if (symbols[k].instances != 1)
